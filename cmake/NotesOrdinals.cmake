@@ -1,0 +1,23 @@
+# Turns the one operations table (src/notes/notes_ops.inc) into module-definition files:
+#   IMPORT: the filter's import library, every operation by ordinal only (NONAME);
+#   EXPORT: the emulated nnotes.dll's export list, each operation at its ordinal.
+function(notes_ordinal_def mode table out)
+  file(STRINGS "${table}" lines REGEX "^NOTES_OP\\(")
+  set(body "LIBRARY nnotes.dll\nEXPORTS\n")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^NOTES_OP\\(([0-9]+), *([A-Za-z0-9_]+), *[^,]+, *\\([^)]*\\), *([0-9]+)\\)")
+      message(FATAL_ERROR "notes_ops.inc: cannot read the line: ${line}")
+    endif()
+    set(ordinal "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(bytes "${CMAKE_MATCH_3}")
+    if(mode STREQUAL "IMPORT")
+      string(APPEND body "  ${name}@${bytes} @${ordinal} NONAME\n")
+    elseif(mode STREQUAL "EXPORT")
+      string(APPEND body "  ${name}=${name}@${bytes} @${ordinal}\n")
+    else()
+      message(FATAL_ERROR "notes_ordinal_def: mode is IMPORT or EXPORT, not ${mode}")
+    endif()
+  endforeach()
+  file(CONFIGURE OUTPUT "${out}" CONTENT "${body}" @ONLY)
+endfunction()

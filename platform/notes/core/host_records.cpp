@@ -1,0 +1,82 @@
+#include "notescore/host_records.h"
+
+#include <cstring>
+
+#include "notescore/memory.h"
+
+namespace notescore {
+
+void PutU16(uint8_t* at, uint16_t value) {
+    at[0] = static_cast<uint8_t>(value & 0xFF);
+    at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<uint8_t>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+HostColumns::~HostColumns() {
+    Release();
+}
+
+void HostColumns::Release() {
+    for (uint32_t block : blocks_) {
+        HostFreeBlock(block);
+    }
+    blocks_.clear();
+    if (array_ != 0) {
+        HostFreeBlock(array_);
+        array_ = 0;
+    }
+    count_ = 0;
+}
+
+bool HostColumns::Build(const std::vector<ColumnSpec>& columns, FormulaError* error) {
+    Release();
+    std::vector<uint8_t> bytes(columns.size() * kColDescSize, 0);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnSpec& column = columns[i];
+        uint8_t* d = bytes.data() + i * kColDescSize;
+        PutU32(d + 0, column.flags);
+        if (!column.title.empty()) {
+            blocks_.push_back(HostAllocText(column.title, "column title"));
+            PutU16(d + 4, static_cast<uint16_t>(column.title.size()));
+            PutU32(d + 6, blocks_.back());
+        }
+        if (!column.itemName.empty()) {
+            blocks_.push_back(HostAllocText(column.itemName, "column item name"));
+            PutU16(d + 10, static_cast<uint16_t>(column.itemName.size()));
+            PutU32(d + 12, blocks_.back());
+        }
+        if (!column.formula.empty()) {
+            uint32_t compiled = HostCompileFormula(column.formula, error);
+            if (compiled == 0) {
+                Release();
+                return false;
+            }
+            blocks_.push_back(compiled);
+            std::size_t length = BlockContents(compiled).size();
+            PutU16(d + 16, static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length));
+            PutU32(d + 18, compiled);
+        }
+        std::memcpy(d + 34, column.numberFormat.bytes, 4);
+        std::memcpy(d + 38, column.timeFormat.bytes, 4);
+    }
+    array_ = HostAllocBlock(bytes.data(), bytes.size(), "column descriptor array");
+    count_ = static_cast<uint16_t>(columns.size());
+    return true;
+}
+
+std::vector<uint8_t> BuildViewRecord(const ViewRecordFields& fields) {
+    std::vector<uint8_t> record(kViewDataSize, 0);
+    PutU32(record.data() + 8, fields.database);
+    PutU16(record.data() + 38, fields.collection);
+    PutU32(record.data() + 50, fields.selection);
+    PutU16(record.data() + 64, fields.columnCount);
+    PutU32(record.data() + 66, fields.columnArray);
+    return record;
+}
+
+}  // namespace notescore

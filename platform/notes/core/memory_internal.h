@@ -1,0 +1,20 @@
+// Internal: memory blocks for the rest of the core (result blocks, decompiled texts,
+// collection buffers are allocated here on the library's behalf).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "notescore/audit.h"
+
+namespace notescore::detail {
+
+// A new block holding a copy of size bytes of data (zero-filled when data is null).
+uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, std::string label);
+
+// The bytes of a live block, or nullptr. For the core's own reads; no lock is taken.
+std::vector<uint8_t>* BlockBytes(uint32_t handle);
+
+}  // namespace notescore::detail

@@ -1,0 +1,37 @@
+// Fault injection and call tracing, so that tests can drive every failure path of the
+// library and check the order of its calls.
+//
+// An operation that fails by injection does nothing else. For operations without a status
+// the failure reads as their own failure value: 182 yields null, 323 ends the scan, 707 and
+// 2196 return length 0 (2196 writes an empty text), 393 returns null, 183 and 143 do nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "notes_types.h"
+
+namespace notescore {
+
+// The nth call of the operation (1-based, counted from this call on) fails with status.
+// times > 1 makes that many consecutive calls fail from the nth on.
+void FailCall(uint16_t ordinal, unsigned nth, Status status, unsigned times = 1);
+
+// The nth lock (1-based, from now on) of this memory handle yields null.
+void NullLock(uint32_t handle, unsigned nth = 1);
+
+void ClearFaults();
+
+// Calls of an operation since the last reset.
+unsigned CallCount(uint16_t ordinal);
+
+struct TraceEvent {
+    uint16_t ordinal;
+    uint32_t handle;  // the handle the call was about (0 when none)
+};
+
+void StartTrace();   // empties the trace and records from now on
+void StopTrace();
+std::vector<TraceEvent> Trace();
+
+}  // namespace notescore
