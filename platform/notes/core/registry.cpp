@@ -69,6 +69,7 @@ const char* KindName(ObjectKind kind) {
         case ObjectKind::IdTable: return "ID table";
         case ObjectKind::Note: return "open note";
         case ObjectKind::Computation: return "computation";
+        case ObjectKind::Database: return "database";
     }
     return "object";
 }

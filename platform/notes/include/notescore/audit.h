@@ -1,6 +1,6 @@
-// The core's audit of every object it hands out: memory blocks, ID tables, open notes and
-// computations. Tests use it to prove that an export leaves nothing of its own behind and
-// frees nothing of the host's.
+// The core's audit of every object it hands out: memory blocks, ID tables, open notes,
+// computations and the host's databases. Tests use it to prove that an export leaves
+// nothing of its own behind and frees nothing of the host's.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 namespace notescore {
 
-enum class ObjectKind { MemoryBlock, IdTable, Note, Computation };
+enum class ObjectKind { MemoryBlock, IdTable, Note, Computation, Database };
 
 // Who obtained an object: the host through the host-side API, or the library through one
 // of the ordinal operations.

@@ -1,0 +1,218 @@
+// The database model and its host-side API: databases, notes, items and collections.
+#include "notescore/database.h"
+
+#include "db_state.h"
+#include "registry.h"
+
+namespace notescore {
+namespace detail {
+
+DbState& Db() {
+    static DbState state;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        OnReset([] { Db() = DbState{}; });
+    }
+    return state;
+}
+
+StoredNote* Database::Find(NoteId id) {
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : &notes[it->second];
+}
+
+Database* FindDatabase(uint32_t handle) {
+    auto& databases = Db().databases;
+    auto it = databases.find(handle);
+    // The registry decides liveness: a handle freed there is gone here too.
+    if (it == databases.end() || FindObject(handle, ObjectKind::Database) == nullptr) {
+        return nullptr;
+    }
+    return &it->second;
+}
+
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+StoredNote* FindNote(uint32_t database, NoteId id) {
+    Database* db = FindDatabase(database);
+    return db == nullptr ? nullptr : db->Find(id);
+}
+
+}  // namespace
+
+bool SameItemName(std::string_view a, std::string_view b) {
+    if (a.empty() || a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const StoredItem* StoredNote::FindItem(std::string_view name) const {
+    for (const StoredItem& item : items) {
+        if (SameItemName(item.name, name)) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+StoredNote* OpenNoteMutable(uint32_t noteHandle) {
+    if (FindObject(noteHandle, ObjectKind::Note) == nullptr) {
+        return nullptr;
+    }
+    auto& open = Db().openNotes;
+    auto it = open.find(noteHandle);
+    return it == open.end() ? nullptr : FindNote(it->second.database, it->second.id);
+}
+
+const StoredNote* OpenNoteByHandle(uint32_t noteHandle) {
+    return OpenNoteMutable(noteHandle);
+}
+
+}  // namespace detail
+
+using detail::Db;
+using detail::FindDatabase;
+
+uint32_t CreateDatabase(std::string_view title) {
+    std::string label = "database";
+    if (!title.empty()) {
+        label += " \"" + std::string(title) + "\"";
+    }
+    uint32_t handle = detail::RegisterObject(ObjectKind::Database, Owner::Host, std::move(label));
+    detail::Database& db = Db().databases[handle];
+    db = detail::Database{};
+    db.title = std::string(title);
+    return handle;
+}
+
+bool DeleteDatabase(uint32_t database) {
+    if (FindDatabase(database) == nullptr) {
+        return false;
+    }
+    auto& collections = Db().collections;
+    for (auto it = collections.begin(); it != collections.end();) {
+        it = it->second.database == database ? collections.erase(it) : std::next(it);
+    }
+    Db().databases.erase(database);
+    detail::UnregisterObject(database);
+    return true;
+}
+
+bool DatabaseExists(uint32_t database) {
+    return FindDatabase(database) != nullptr;
+}
+
+std::string DatabaseTitle(uint32_t database) {
+    detail::Database* db = FindDatabase(database);
+    return db == nullptr ? std::string() : db->title;
+}
+
+bool AddNote(uint32_t database, NoteId id, TimeDate created, TimeDate modified) {
+    detail::Database* db = FindDatabase(database);
+    if (db == nullptr || id == 0 || (id & NOTEID_NOT_A_DOCUMENT) != 0 || db->index.count(id) != 0) {
+        return false;
+    }
+    db->index.emplace(id, db->notes.size());
+    detail::StoredNote& note = db->notes.emplace_back();
+    note.id = id;
+    note.created = created;
+    note.modified = modified;
+    return true;
+}
+
+bool AddRawItem(uint32_t database, NoteId id, std::string_view name, std::vector<uint8_t> bytes) {
+    detail::StoredNote* note = detail::FindNote(database, id);
+    if (note == nullptr || name.empty() || bytes.size() < 2) {
+        return false;
+    }
+    for (detail::StoredItem& item : note->items) {
+        if (detail::SameItemName(item.name, name)) {
+            item.bytes = std::move(bytes);
+            return true;
+        }
+    }
+    note->items.push_back(detail::StoredItem{std::string(name), std::move(bytes)});
+    return true;
+}
+
+bool AddItem(uint32_t database, NoteId id, std::string_view name, const Value& value) {
+    std::vector<uint8_t> bytes;
+    if (!EncodeValue(value, bytes)) {
+        return false;
+    }
+    return AddRawItem(database, id, name, std::move(bytes));
+}
+
+bool HasNote(uint32_t database, NoteId id) {
+    return detail::FindNote(database, id) != nullptr;
+}
+
+std::size_t NoteCount(uint32_t database) {
+    detail::Database* db = FindDatabase(database);
+    return db == nullptr ? 0 : db->notes.size();
+}
+
+std::vector<NoteId> NoteIds(uint32_t database) {
+    std::vector<NoteId> ids;
+    if (detail::Database* db = FindDatabase(database)) {
+        ids.reserve(db->notes.size());
+        for (const auto& note : db->notes) {
+            ids.push_back(note.id);
+        }
+    }
+    return ids;
+}
+
+bool GetItem(uint32_t database, NoteId id, std::string_view name, Value& out) {
+    const detail::StoredNote* note = detail::FindNote(database, id);
+    const detail::StoredItem* item = note == nullptr ? nullptr : note->FindItem(name);
+    return item != nullptr && DecodeValue(item->bytes.data(), item->bytes.size(), out);
+}
+
+uint16_t CreateCollection(uint32_t database, std::vector<NoteId> entries) {
+    if (FindDatabase(database) == nullptr) {
+        return 0;
+    }
+    auto& state = Db();
+    // 65,535 handles; skip 0 and any handle still in use after a wrap.
+    for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
+        uint16_t handle = state.nextCollection;
+        state.nextCollection = static_cast<uint16_t>(handle == 0xFFFF ? 1 : handle + 1);
+        if (handle != 0 && state.collections.count(handle) == 0) {
+            state.collections.emplace(handle, detail::Collection{database, std::move(entries)});
+            return handle;
+        }
+    }
+    return 0;
+}
+
+bool DeleteCollection(uint16_t collection) {
+    return Db().collections.erase(collection) != 0;
+}
+
+std::vector<NoteId> CollectionEntries(uint16_t collection) {
+    auto& collections = Db().collections;
+    auto it = collections.find(collection);
+    return it == collections.end() ? std::vector<NoteId>{} : it->second.entries;
+}
+
+void SetCollectionReadCap(uint32_t entries) {
+    Db().readCap = entries == 0 ? 1 : entries;
+}
+
+uint32_t CollectionReadCap() {
+    return Db().readCap;
+}
+
+}  // namespace notescore

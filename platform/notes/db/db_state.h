@@ -1,0 +1,53 @@
+// Internal: the database area's state (databases, collections, open notes), shared by the
+// host-side API and the ordinal operations of this folder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "note_model.h"
+#include "notescore/database.h"
+
+namespace notescore::detail {
+
+struct Database {
+    std::string title;
+    std::vector<StoredNote> notes;                 // in the order they were added
+    std::unordered_map<NoteId, std::size_t> index;  // note ID -> position in notes
+
+    StoredNote* Find(NoteId id);
+};
+
+struct Collection {
+    uint32_t database = 0;
+    std::vector<NoteId> entries;
+};
+
+struct OpenNote {
+    uint32_t database = 0;
+    NoteId id = 0;
+};
+
+struct DbState {
+    std::unordered_map<uint32_t, Database> databases;
+    std::unordered_map<uint16_t, Collection> collections;
+    std::unordered_map<uint32_t, OpenNote> openNotes;
+    uint16_t nextCollection = 1;
+    uint32_t readCap = kDefaultCollectionReadCap;
+};
+
+// The one state of this area; ResetCore empties it.
+DbState& Db();
+
+Database* FindDatabase(uint32_t handle);
+
+// The stored note behind an open note handle (non-const), or nullptr.
+StoredNote* OpenNoteMutable(uint32_t noteHandle);
+
+// Case-insensitive (ASCII) equality of item names; empty names never match.
+bool SameItemName(std::string_view a, std::string_view b);
+
+}  // namespace notescore::detail

@@ -1,0 +1,99 @@
+// Notes and items for the library: 2011 open, 2008 close, 2062 item lookup.
+#include <string>
+
+#include "call_gate.h"
+#include "db_state.h"
+#include "item_block.h"
+#include "notes_api.h"
+#include "notescore/status.h"
+#include "registry.h"
+
+using namespace notescore;
+
+namespace {
+
+std::string NoteLabel(NoteId id) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        hex += digits[(id >> shift) & 0xF];
+    }
+    return "note 0x" + hex;
+}
+
+}  // namespace
+
+extern "C" {
+
+Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uint32_t* note) {
+    (void)flags;  // the core has one way of opening a note
+    if (auto injected = detail::EnterCall(ORDINAL_NoteOpen, database)) {
+        return *injected;
+    }
+    if (note == nullptr) {
+        return ERR_BAD_ARGUMENT;
+    }
+    *note = 0;
+    detail::Database* db = detail::FindDatabase(database);
+    if (db == nullptr) {
+        return ERR_DATABASE_INVALID;
+    }
+    if (db->Find(noteId) == nullptr) {
+        return ERR_NOTE_NOT_FOUND;
+    }
+    uint32_t handle = detail::RegisterObject(ObjectKind::Note, Owner::Library, NoteLabel(noteId));
+    detail::Db().openNotes[handle] = detail::OpenNote{database, noteId};
+    *note = handle;
+    return 0;
+}
+
+Status NOTESAPI NoteClose(uint32_t note) {
+    if (auto injected = detail::EnterCall(ORDINAL_NoteClose, note)) {
+        return *injected;
+    }
+    if (detail::FindObject(note, ObjectKind::Note) == nullptr) {
+        detail::NoteViolation("close of handle " + std::to_string(note) + ", which is not an open note");
+        return ERR_NOTE_INVALID;
+    }
+    detail::Db().openNotes.erase(note);
+    detail::UnregisterObject(note);
+    return 0;
+}
+
+Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength, BlockId* item, uint16_t* type,
+                           BlockId* value, uint32_t* valueLength) {
+    if (auto injected = detail::EnterCall(ORDINAL_ItemLookup, note)) {
+        return *injected;
+    }
+    const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+    if (stored == nullptr) {
+        if (detail::FindObject(note, ObjectKind::Note) == nullptr) {
+            detail::NoteViolation("item lookup in handle " + std::to_string(note) + ", which is not an open note");
+        }
+        return ERR_NOTE_INVALID;
+    }
+    if (name == nullptr && nameLength != 0) {
+        return ERR_BAD_ARGUMENT;
+    }
+    std::string_view wanted(name == nullptr ? "" : name, nameLength);
+    const detail::StoredItem* found = stored->FindItem(wanted);
+    if (found == nullptr) {
+        return ERR_ITEM_NOT_FOUND;
+    }
+    auto index = static_cast<uint32_t>(found - stored->items.data());
+    if (item != nullptr) {
+        *item = detail::ItemBlockId(note, index);
+    }
+    if (type != nullptr) {
+        *type = ReadU16(found->bytes.data());
+    }
+    if (value != nullptr) {
+        *value = detail::ValueBlockId(note, index);
+    }
+    if (valueLength != nullptr) {
+        *valueLength = static_cast<uint32_t>(found->bytes.size());
+    }
+    return 0;
+}
+
+}  // extern "C"
