@@ -1,0 +1,866 @@
+// Database description files: read the whole file into a pending model, check every
+// reference, and only then create the database, its collection and the selection, so a
+// failed load leaves nothing behind.
+#include "notescore/description.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "db_state.h"
+#include "json_reader.h"
+#include "notescore/database.h"
+#include "notescore/timedate.h"
+#include "notescore/value.h"
+
+namespace notescore {
+
+std::string DescriptionError::ToString() const {
+    std::ostringstream out;
+    if (!file.empty()) {
+        out << file << ":";
+    }
+    if (line > 0) {
+        out << line << ":" << column << ": ";
+    } else if (!file.empty()) {
+        out << " ";
+    }
+    out << message;
+    return out.str();
+}
+
+namespace {
+
+using detail::JsonFailure;
+using detail::JsonKind;
+using detail::JsonReader;
+using detail::TextPos;
+
+std::string HexId(uint32_t id) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    bool started = false;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        unsigned digit = (id >> shift) & 0xF;
+        if (digit != 0 || started || shift == 0) {
+            text += digits[digit];
+            started = true;
+        }
+    }
+    return text;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+struct EntryRef {
+    uint32_t id = 0;
+    TextPos pos;
+    bool mayBeMissing = false;  // {"note": ..., "missing": true}
+    bool isCategoryLabel = false;
+};
+
+struct PendingNote {
+    detail::StoredNote note;
+    TextPos pos;
+};
+
+struct Pending {
+    std::string databaseTitle;
+    std::string viewTitle;
+    std::vector<ColumnSpec> columns;
+    std::vector<PendingNote> notes;
+    std::unordered_map<NoteId, std::size_t> index;
+    bool hasEntries = false;
+    std::vector<EntryRef> entries;
+    bool hasSelection = false;
+    bool selectionIsNull = false;
+    std::vector<EntryRef> selection;
+};
+
+// Reads the description's members into a Pending; every error throws JsonFailure.
+class DescriptionParser {
+public:
+    explicit DescriptionParser(std::string_view text) : json_(text) {}
+
+    void Parse(Pending& out) {
+        json_.BeginObject();
+        std::string key;
+        TextPos keyPos;
+        while (json_.NextMember(key, keyPos)) {
+            if (key == "title") {
+                out.databaseTitle = ReadText("the database title");
+            } else if (key == "notes") {
+                ParseNotes(out);
+            } else if (key == "view") {
+                ParseView(out);
+            } else if (key == "selection") {
+                ParseSelection(out);
+            } else {
+                UnknownMember(keyPos, key, "the description", "title, notes, view, selection");
+            }
+        }
+        json_.ExpectEnd();
+    }
+
+private:
+    [[noreturn]] void Fail(const TextPos& pos, std::string message) { json_.Fail(pos, std::move(message)); }
+
+    [[noreturn]] void UnknownMember(const TextPos& pos, const std::string& key, const char* where, const char* known) {
+        Fail(pos, "unknown member " + Quoted(key) + " in " + where + " (known: " + known + ")");
+    }
+
+    void ExpectKind(JsonKind want, const char* what) {
+        TextPos pos = json_.Here();
+        JsonKind kind = json_.Peek();
+        if (kind != want) {
+            Fail(pos, std::string(what) + " must be " + detail::JsonKindName(want) + ", not " + detail::JsonKindName(kind));
+        }
+    }
+
+    std::string ReadText(const char* what) {
+        ExpectKind(JsonKind::String, what);
+        return json_.ReadString();
+    }
+
+    bool ReadFlag(const char* what) {
+        ExpectKind(JsonKind::Bool, what);
+        return json_.ReadBool();
+    }
+
+    // An integer within [low, high], as a JSON number or a "0x..." / decimal string.
+    uint64_t ReadInteger(const char* what, uint64_t low, uint64_t high) {
+        TextPos pos = json_.Here();
+        JsonKind kind = json_.Peek();
+        uint64_t value = 0;
+        if (kind == JsonKind::Number) {
+            double number = json_.ReadNumber();
+            if (!(number >= 0) || number != std::floor(number) || number > 18446744073709549568.0) {
+                Fail(pos, std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
+                              std::to_string(high));
+            }
+            value = static_cast<uint64_t>(number);
+        } else if (kind == JsonKind::String) {
+            std::string text = json_.ReadString();
+            if (!ParseIntegerText(text, value)) {
+                Fail(pos, std::string(what) + " " + Quoted(text) + " is not a number (write 1234 or \"0x4D2\")");
+            }
+        } else {
+            Fail(pos, std::string(what) + " must be a number or a \"0x...\" string, not " + detail::JsonKindName(kind));
+        }
+        if (value < low || value > high) {
+            Fail(pos, std::string(what) + " " + std::to_string(value) + " is out of range (" + std::to_string(low) +
+                          " to " + std::to_string(high) + ")");
+        }
+        return value;
+    }
+
+    static bool ParseIntegerText(const std::string& text, uint64_t& value) {
+        std::size_t i = 0;
+        unsigned base = 10;
+        if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+            base = 16;
+            i = 2;
+        }
+        if (i >= text.size() || text.size() - i > 16) {
+            return false;
+        }
+        value = 0;
+        for (; i < text.size(); ++i) {
+            char c = text[i];
+            unsigned digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<unsigned>(c - '0');
+            } else if (base == 16 && c >= 'a' && c <= 'f') {
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            } else if (base == 16 && c >= 'A' && c <= 'F') {
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                return false;
+            }
+            value = value * base + digit;
+        }
+        return true;
+    }
+
+    uint32_t ReadId(const char* what) {
+        return static_cast<uint32_t>(ReadInteger(what, 0, 0xFFFFFFFFu));
+    }
+
+    TimeDate ReadTime(const char* what) {
+        TextPos pos = json_.Here();
+        std::string text = ReadText(what);
+        TimeDate time{};
+        if (!ParseIsoTime(text, time)) {
+            Fail(pos, "bad time " + Quoted(text) + " (write \"2004-06-01\", \"2004-06-01 09:30\", \"09:30:15\" ...)");
+        }
+        return time;
+    }
+
+    double ReadNumberValue(const char* what) {
+        ExpectKind(JsonKind::Number, what);
+        return json_.ReadNumber();
+    }
+
+    // ---- notes ----
+
+    void ParseNotes(Pending& out) {
+        ExpectKind(JsonKind::Array, "\"notes\"");
+        json_.BeginArray();
+        while (json_.NextElement()) {
+            ParseNote(out);
+        }
+    }
+
+    void ParseNote(Pending& out) {
+        TextPos start = json_.Here();
+        ExpectKind(JsonKind::Object, "a note");
+        json_.BeginObject();
+        PendingNote pending;
+        pending.pos = start;
+        bool hasId = false;
+        TextPos idPos;
+        std::string key;
+        TextPos keyPos;
+        while (json_.NextMember(key, keyPos)) {
+            if (key == "id") {
+                idPos = json_.Here();
+                uint32_t id = ReadId("a note id");
+                if (id == 0) {
+                    Fail(idPos, "a note id must not be 0");
+                }
+                if ((id & NOTEID_NOT_A_DOCUMENT) != 0) {
+                    Fail(idPos, "note id " + HexId(id) +
+                                    " has bit 31 set; such ids mark category entries and belong in the view's entries");
+                }
+                pending.note.id = id;
+                hasId = true;
+            } else if (key == "created") {
+                pending.note.created = ReadTime("\"created\"");
+            } else if (key == "modified") {
+                pending.note.modified = ReadTime("\"modified\"");
+            } else if (key == "items") {
+                ParseItems(pending.note);
+            } else {
+                UnknownMember(keyPos, key, "a note", "id, created, modified, items");
+            }
+        }
+        if (!hasId) {
+            Fail(start, "a note needs an \"id\"");
+        }
+        auto [it, added] = out.index.emplace(pending.note.id, out.notes.size());
+        if (!added) {
+            const TextPos& first = out.notes[it->second].pos;
+            Fail(idPos, "duplicate note id " + HexId(pending.note.id) + " (first used by the note at line " +
+                            std::to_string(first.line) + ", column " + std::to_string(first.column) + ")");
+        }
+        out.notes.push_back(std::move(pending));
+    }
+
+    void ParseItems(detail::StoredNote& note) {
+        ExpectKind(JsonKind::Object, "\"items\"");
+        json_.BeginObject();
+        std::string name;
+        TextPos namePos;
+        while (json_.NextMember(name, namePos)) {
+            if (name.empty()) {
+                Fail(namePos, "an item name must not be empty");
+            }
+            if (note.FindItem(name) != nullptr) {
+                Fail(namePos, "duplicate item " + Quoted(name) + " (item names ignore case)");
+            }
+            TextPos valuePos = json_.Here();
+            Value value = ParseItemValue();
+            std::vector<uint8_t> bytes;
+            if (!EncodeValue(value, bytes)) {
+                Fail(valuePos, "item " + Quoted(name) + " is too large (at most 65,535 entries, each at most 65,535 bytes)");
+            }
+            note.items.push_back(detail::StoredItem{name, std::move(bytes)});
+        }
+    }
+
+    Value ParseItemValue() {
+        TextPos pos = json_.Here();
+        switch (json_.Peek()) {
+            case JsonKind::String: return Value::Text(json_.ReadString());
+            case JsonKind::Number: return Value::Number(json_.ReadNumber());
+            case JsonKind::Array: return ParsePlainList();
+            case JsonKind::Object: return ParseTypedValue();
+            default:
+                Fail(pos, "an item value is a text, a number, a list of texts or numbers, or an object such as "
+                          "{\"time\": \"2004-06-01\"}");
+        }
+    }
+
+    // ["a", "b"] is a text list, [1, 2] a number list; [] an empty text list.
+    Value ParsePlainList() {
+        json_.BeginArray();
+        Value value = Value::TextList({});
+        bool decided = false;
+        while (json_.NextElement()) {
+            TextPos pos = json_.Here();
+            JsonKind kind = json_.Peek();
+            if (!decided) {
+                if (kind == JsonKind::Number) {
+                    value = Value::Numbers({});
+                } else if (kind != JsonKind::String) {
+                    Fail(pos, std::string("a list holds texts or numbers, not ") + detail::JsonKindName(kind) +
+                                  " (write times as {\"times\": [...]})");
+                }
+                decided = true;
+            }
+            if (value.type == TYPE_TEXT_LIST) {
+                if (kind != JsonKind::String) {
+                    Fail(pos, "this list holds texts; found " + std::string(detail::JsonKindName(kind)));
+                }
+                value.texts.push_back(json_.ReadString());
+            } else {
+                if (kind != JsonKind::Number) {
+                    Fail(pos, "this list holds numbers; found " + std::string(detail::JsonKindName(kind)));
+                }
+                value.numbers.push_back(json_.ReadNumber());
+            }
+        }
+        return value;
+    }
+
+    struct RangeBound {
+        JsonKind kind = JsonKind::Null;
+        TextPos pos;
+        double number = 0;
+        std::string text;
+    };
+
+    std::vector<std::pair<RangeBound, RangeBound>> ParseRanges() {
+        ExpectKind(JsonKind::Array, "\"ranges\"");
+        json_.BeginArray();
+        std::vector<std::pair<RangeBound, RangeBound>> ranges;
+        while (json_.NextElement()) {
+            TextPos pairPos = json_.Here();
+            ExpectKind(JsonKind::Array, "a range");
+            json_.BeginArray();
+            std::vector<RangeBound> bounds;
+            while (json_.NextElement()) {
+                RangeBound bound;
+                bound.pos = json_.Here();
+                bound.kind = json_.Peek();
+                if (bound.kind == JsonKind::Number) {
+                    bound.number = json_.ReadNumber();
+                } else if (bound.kind == JsonKind::String) {
+                    bound.text = json_.ReadString();
+                } else {
+                    Fail(bound.pos, "a range bound is a number or a time text");
+                }
+                bounds.push_back(std::move(bound));
+            }
+            if (bounds.size() != 2) {
+                Fail(pairPos, "a range is a pair [lower, upper]");
+            }
+            ranges.emplace_back(std::move(bounds[0]), std::move(bounds[1]));
+        }
+        return ranges;
+    }
+
+    double BoundNumber(const RangeBound& bound) {
+        if (bound.kind != JsonKind::Number) {
+            Fail(bound.pos, "the ranges of a number value hold numbers");
+        }
+        return bound.number;
+    }
+
+    TimeDate BoundTime(const RangeBound& bound) {
+        TimeDate time{};
+        if (bound.kind != JsonKind::String) {
+            Fail(bound.pos, "the ranges of a time value hold time texts");
+        }
+        if (!ParseIsoTime(bound.text, time)) {
+            Fail(bound.pos, "bad time " + Quoted(bound.text) + " (write \"2004-06-01\", \"2004-06-01 09:30\" ...)");
+        }
+        return time;
+    }
+
+    // {"text"}, {"texts"}, {"number"}, {"numbers", "ranges"}, {"time"}, {"times", "ranges"},
+    // {"type", "hex"}: exactly one kind per value.
+    Value ParseTypedValue() {
+        TextPos start = json_.Here();
+        json_.BeginObject();
+        Value value;
+        std::string kindKey;
+        bool hasRanges = false;
+        std::vector<std::pair<RangeBound, RangeBound>> ranges;
+        bool hasType = false;
+        uint16_t rawType = 0;
+        std::vector<uint8_t> rawBytes;
+        bool hasHex = false;
+        std::string key;
+        TextPos keyPos;
+        auto claim = [&](const std::string& k) {
+            if (!kindKey.empty()) {
+                Fail(keyPos, "a value has one kind: " + Quoted(kindKey) + " and " + Quoted(k) + " cannot be combined");
+            }
+            kindKey = k;
+        };
+        while (json_.NextMember(key, keyPos)) {
+            if (key == "text") {
+                claim(key);
+                value = Value::Text(ReadText("\"text\""));
+            } else if (key == "texts") {
+                claim(key);
+                value = Value::TextList({});
+                ExpectKind(JsonKind::Array, "\"texts\"");
+                json_.BeginArray();
+                while (json_.NextElement()) {
+                    value.texts.push_back(ReadText("a text list entry"));
+                }
+            } else if (key == "number") {
+                claim(key);
+                value = Value::Number(ReadNumberValue("\"number\""));
+            } else if (key == "numbers") {
+                claim(key);
+                value = Value::Numbers({});
+                ExpectKind(JsonKind::Array, "\"numbers\"");
+                json_.BeginArray();
+                while (json_.NextElement()) {
+                    value.numbers.push_back(ReadNumberValue("a number list entry"));
+                }
+            } else if (key == "time") {
+                claim(key);
+                value = Value::Time(ReadTime("\"time\""));
+            } else if (key == "times") {
+                claim(key);
+                value = Value::Times({});
+                ExpectKind(JsonKind::Array, "\"times\"");
+                json_.BeginArray();
+                while (json_.NextElement()) {
+                    value.times.push_back(ReadTime("a time list entry"));
+                }
+            } else if (key == "ranges") {
+                hasRanges = true;
+                ranges = ParseRanges();
+            } else if (key == "type") {
+                claim(key);
+                hasType = true;
+                rawType = static_cast<uint16_t>(ReadInteger("an item type", 0, 0xFFFF));
+            } else if (key == "hex") {
+                hasHex = true;
+                TextPos pos = json_.Here();
+                rawBytes = ParseHex(ReadText("\"hex\""), pos);
+            } else {
+                UnknownMember(keyPos, key, "an item value", "text, texts, number, numbers, time, times, ranges, type, hex");
+            }
+        }
+        if (hasHex && !hasType) {
+            Fail(start, "\"hex\" needs a \"type\" beside it");
+        }
+        if (hasType) {
+            if (hasRanges) {
+                Fail(start, "a raw value (\"type\") has no \"ranges\"; write its bytes in \"hex\"");
+            }
+            return Value::Raw(rawType, std::move(rawBytes));
+        }
+        if (kindKey.empty()) {
+            if (!hasRanges) {
+                Fail(start, "an item value object needs one of text, texts, number, numbers, time, times or type");
+            }
+            // Ranges alone: their bounds say whether they are numbers or times.
+            bool times = !ranges.empty() && ranges.front().first.kind == JsonKind::String;
+            value = times ? Value::Times({}) : Value::Numbers({});
+            kindKey = times ? "times" : "numbers";
+        }
+        if (hasRanges) {
+            if (value.type == TYPE_NUMBER_RANGE) {
+                for (const auto& [lower, upper] : ranges) {
+                    value.numberRanges.emplace_back(BoundNumber(lower), BoundNumber(upper));
+                }
+            } else if (value.type == TYPE_TIME_RANGE) {
+                for (const auto& [lower, upper] : ranges) {
+                    value.timeRanges.emplace_back(BoundTime(lower), BoundTime(upper));
+                }
+            } else {
+                Fail(start, "\"ranges\" go with \"numbers\" or \"times\", not with " + Quoted(kindKey));
+            }
+        }
+        return value;
+    }
+
+    std::vector<uint8_t> ParseHex(const std::string& text, const TextPos& pos) {
+        std::vector<uint8_t> bytes;
+        int high = -1;
+        for (char c : text) {
+            if (c == ' ') {
+                continue;
+            }
+            int digit = (c >= '0' && c <= '9') ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
+            if (digit < 0) {
+                Fail(pos, "\"hex\" holds hexadecimal digit pairs such as \"01 0A FF\"");
+            }
+            if (high < 0) {
+                high = digit;
+            } else {
+                bytes.push_back(static_cast<uint8_t>(high * 16 + digit));
+                high = -1;
+            }
+        }
+        if (high >= 0) {
+            Fail(pos, "\"hex\" has an odd number of digits");
+        }
+        return bytes;
+    }
+
+    // ---- the view ----
+
+    void ParseView(Pending& out) {
+        ExpectKind(JsonKind::Object, "\"view\"");
+        json_.BeginObject();
+        std::string key;
+        TextPos keyPos;
+        while (json_.NextMember(key, keyPos)) {
+            if (key == "title") {
+                out.viewTitle = ReadText("the view title");
+            } else if (key == "columns") {
+                ExpectKind(JsonKind::Array, "\"columns\"");
+                json_.BeginArray();
+                while (json_.NextElement()) {
+                    TextPos pos = json_.Here();
+                    if (out.columns.size() == 0xFFFF) {
+                        Fail(pos, "a view has at most 65,535 columns");
+                    }
+                    out.columns.push_back(ParseColumn());
+                }
+            } else if (key == "entries") {
+                out.hasEntries = true;
+                ExpectKind(JsonKind::Array, "\"entries\"");
+                json_.BeginArray();
+                while (json_.NextElement()) {
+                    out.entries.push_back(ParseEntry(true));
+                }
+            } else {
+                UnknownMember(keyPos, key, "the view", "title, columns, entries");
+            }
+        }
+    }
+
+    ColumnSpec ParseColumn() {
+        ExpectKind(JsonKind::Object, "a column");
+        json_.BeginObject();
+        ColumnSpec column;
+        column.numberFormat = NumberFormat{{0, NUMBER_GENERAL, 0, 0}};
+        column.timeFormat = DefaultTimeFormat();
+        std::string key;
+        TextPos keyPos;
+        while (json_.NextMember(key, keyPos)) {
+            if (key == "title") {
+                column.title = ReadText("a column title");
+            } else if (key == "item") {
+                column.itemName = ReadText("a column's item name");
+            } else if (key == "formula") {
+                column.formula = ReadText("a column formula");
+            } else if (key == "flags") {
+                column.flags = static_cast<uint32_t>(ReadInteger("column flags", 0, 0xFFFFFFFFu)) |
+                               (column.flags & kColumnFlagFixedNumbers);
+            } else if (key == "fixedNumbers") {
+                if (ReadFlag("\"fixedNumbers\"")) {
+                    column.flags |= kColumnFlagFixedNumbers;
+                } else {
+                    column.flags &= ~kColumnFlagFixedNumbers;
+                }
+            } else if (key == "numberFormat") {
+                ReadFormatBytes(column.numberFormat.bytes, true);
+            } else if (key == "timeFormat") {
+                ReadFormatBytes(column.timeFormat.bytes, false);
+            } else {
+                UnknownMember(keyPos, key, "a column",
+                              "title, item, formula, flags, fixedNumbers, numberFormat, timeFormat");
+            }
+        }
+        return column;
+    }
+
+    struct Name {
+        const char* name;
+        uint8_t code;
+    };
+
+    uint8_t ReadNamedCode(const char* what, const std::vector<Name>& names) {
+        TextPos pos = json_.Here();
+        if (json_.Peek() == JsonKind::Number) {
+            return static_cast<uint8_t>(ReadInteger(what, 0, 255));
+        }
+        std::string text = ReadText(what);
+        std::string known;
+        for (const Name& n : names) {
+            if (text == n.name) {
+                return n.code;
+            }
+            known += (known.empty() ? "" : ", ") + std::string(n.name);
+        }
+        Fail(pos, "unknown " + std::string(what) + " " + Quoted(text) + " (known: " + known + ")");
+    }
+
+    // A format as its four bytes [b0, b1, b2, b3] or as named parts.
+    void ReadFormatBytes(uint8_t (&bytes)[4], bool isNumber) {
+        TextPos start = json_.Here();
+        JsonKind kind = json_.Peek();
+        if (kind == JsonKind::Array) {
+            json_.BeginArray();
+            std::size_t n = 0;
+            while (json_.NextElement()) {
+                TextPos pos = json_.Here();
+                uint8_t b = static_cast<uint8_t>(ReadInteger("a format byte", 0, 255));
+                if (n >= 4) {
+                    Fail(pos, "a format has exactly four bytes");
+                }
+                bytes[n++] = b;
+            }
+            if (n != 4) {
+                Fail(start, "a format has exactly four bytes");
+            }
+            return;
+        }
+        if (kind != JsonKind::Object) {
+            Fail(start, std::string(isNumber ? "\"numberFormat\"" : "\"timeFormat\"") +
+                            " is an object of named parts or an array of four bytes");
+        }
+        json_.BeginObject();
+        std::string key;
+        TextPos keyPos;
+        if (isNumber) {
+            bytes[0] = 0;
+            bytes[1] = NUMBER_GENERAL;
+            bytes[2] = 0;
+            bytes[3] = 0;
+        } else {
+            TimeFormat def = DefaultTimeFormat();
+            for (int i = 0; i < 4; ++i) bytes[i] = def.bytes[i];
+        }
+        auto attribute = [&](uint8_t bit, const char* what) {
+            if (ReadFlag(what)) {
+                bytes[2] = static_cast<uint8_t>(bytes[2] | bit);
+            } else {
+                bytes[2] = static_cast<uint8_t>(bytes[2] & ~bit);
+            }
+        };
+        while (json_.NextMember(key, keyPos)) {
+            if (isNumber && key == "style") {
+                bytes[1] = ReadNamedCode("number style", {{"general", NUMBER_GENERAL},
+                                                          {"fixed", NUMBER_FIXED},
+                                                          {"scientific", NUMBER_SCIENTIFIC},
+                                                          {"currency", NUMBER_CURRENCY}});
+            } else if (isNumber && key == "digits") {
+                bytes[0] = static_cast<uint8_t>(ReadInteger("\"digits\"", 0, NUMBER_MAX_DIGITS));
+            } else if (isNumber && key == "separators") {
+                attribute(NUMBER_PUNCTUATED, "\"separators\"");
+            } else if (isNumber && key == "parentheses") {
+                attribute(NUMBER_PARENS, "\"parentheses\"");
+            } else if (isNumber && key == "percent") {
+                attribute(NUMBER_PERCENT, "\"percent\"");
+            } else if (!isNumber && key == "date") {
+                bytes[0] = ReadNamedCode("date part", {{"full", TIME_DATE_FULL},
+                                                       {"shortYear", TIME_DATE_SHORT_YEAR},
+                                                       {"monthDay", TIME_DATE_MONTH_DAY},
+                                                       {"monthYear", TIME_DATE_MONTH_YEAR},
+                                                       {"iso", TIME_DATE_ISO}});
+            } else if (!isNumber && key == "time") {
+                bytes[1] = ReadNamedCode("time part", {{"hms", TIME_CLOCK_HMS},
+                                                       {"hm", TIME_CLOCK_HM},
+                                                       {"h", TIME_CLOCK_H},
+                                                       {"hmsHundredths", TIME_CLOCK_HMS_HUNDREDTHS},
+                                                       {"hms12", TIME_CLOCK_HMS_12},
+                                                       {"hm12", TIME_CLOCK_HM_12},
+                                                       {"h12", TIME_CLOCK_H_12}});
+            } else if (!isNumber && key == "zone") {
+                bytes[2] = ReadNamedCode("zone part", {{"never", TIME_ZONE_NEVER}, {"utc", TIME_ZONE_UTC}});
+            } else if (!isNumber && key == "show") {
+                bytes[3] = ReadNamedCode("show part", {{"dateTime", TIME_SHOW_DATE_TIME},
+                                                       {"date", TIME_SHOW_DATE},
+                                                       {"time", TIME_SHOW_TIME}});
+            } else if (isNumber) {
+                UnknownMember(keyPos, key, "a number format", "style, digits, separators, parentheses, percent");
+            } else {
+                UnknownMember(keyPos, key, "a time format", "date, time, zone, show");
+            }
+        }
+    }
+
+    // A view entry or a selected ID: an ID (number or string), {"note": id, "missing": bool}
+    // or, in the view, {"category": "label"}.
+    EntryRef ParseEntry(bool inView) {
+        EntryRef ref;
+        ref.pos = json_.Here();
+        JsonKind kind = json_.Peek();
+        if (kind != JsonKind::Object) {
+            if (kind != JsonKind::Number && kind != JsonKind::String) {
+                Fail(ref.pos, std::string(inView ? "a view entry" : "a selected entry") +
+                                  " is a note id, {\"note\": id}" + (inView ? " or {\"category\": \"...\"}" : "") +
+                                  ", not " + detail::JsonKindName(kind));
+            }
+            ref.id = ReadId("a note id");
+            return ref;
+        }
+        json_.BeginObject();
+        bool hasNote = false;
+        bool hasCategory = false;
+        std::string key;
+        TextPos keyPos;
+        while (json_.NextMember(key, keyPos)) {
+            if (key == "note") {
+                ref.pos = json_.Here();
+                ref.id = ReadId("a note id");
+                hasNote = true;
+            } else if (key == "missing") {
+                ref.mayBeMissing = ReadFlag("\"missing\"");
+            } else if (inView && key == "category") {
+                ReadText("a category label");
+                hasCategory = true;
+            } else {
+                UnknownMember(keyPos, key, inView ? "a view entry" : "a selected entry",
+                              inView ? "note, missing, category" : "note, missing");
+            }
+        }
+        if (hasNote == hasCategory) {
+            Fail(ref.pos, inView ? "a view entry object has either \"note\" or \"category\""
+                                 : "a selected entry object needs \"note\"");
+        }
+        ref.isCategoryLabel = hasCategory;
+        return ref;
+    }
+
+    void ParseSelection(Pending& out) {
+        out.hasSelection = true;
+        if (json_.Peek() == JsonKind::Null) {
+            json_.ReadNull();
+            out.selectionIsNull = true;
+            return;
+        }
+        ExpectKind(JsonKind::Array, "\"selection\"");
+        json_.BeginArray();
+        while (json_.NextElement()) {
+            out.selection.push_back(ParseEntry(false));
+        }
+    }
+
+    JsonReader json_;
+};
+
+// Every reference to a note must name a note of the file (unless marked missing).
+void CheckReferences(const Pending& pending, const std::vector<EntryRef>& refs, const char* where) {
+    for (const EntryRef& ref : refs) {
+        if (ref.isCategoryLabel || ref.mayBeMissing || (ref.id & NOTEID_NOT_A_DOCUMENT) != 0) {
+            continue;
+        }
+        if (pending.index.count(ref.id) == 0) {
+            throw JsonFailure{ref.pos, std::string(where) + " names note " + HexId(ref.id) +
+                                           ", which the file does not define (mark it {\"note\": " +
+                                           std::to_string(ref.id) + ", \"missing\": true} if that is meant)"};
+        }
+    }
+}
+
+// Category labels get bit-31 IDs of their own, distinct from the ones the file writes.
+std::vector<NoteId> ResolveEntries(const Pending& pending) {
+    std::vector<NoteId> entries;
+    if (!pending.hasEntries) {
+        for (const auto& note : pending.notes) {
+            entries.push_back(note.note.id);
+        }
+        return entries;
+    }
+    std::unordered_set<NoteId> taken;
+    for (const EntryRef& ref : pending.entries) {
+        if (!ref.isCategoryLabel) {
+            taken.insert(ref.id);
+        }
+    }
+    NoteId nextCategory = NOTEID_NOT_A_DOCUMENT | 1u;
+    for (const EntryRef& ref : pending.entries) {
+        if (ref.isCategoryLabel) {
+            while (taken.count(nextCategory) != 0) {
+                ++nextCategory;
+            }
+            entries.push_back(nextCategory++);
+        } else {
+            entries.push_back(ref.id);
+        }
+    }
+    return entries;
+}
+
+// Creation cannot fail once the pending model is checked.
+void Commit(Pending& pending, LoadedDescription& out) {
+    uint32_t handle = CreateDatabase(pending.databaseTitle);
+    detail::Database& db = *detail::FindDatabase(handle);
+    db.notes.reserve(pending.notes.size());
+    db.index.reserve(pending.notes.size());
+    for (auto& note : pending.notes) {
+        db.index.emplace(note.note.id, db.notes.size());
+        db.notes.push_back(std::move(note.note));
+    }
+    out = LoadedDescription{};
+    out.database = handle;
+    out.collection = CreateCollection(handle, ResolveEntries(pending));
+    if (!pending.selectionIsNull) {
+        std::vector<NoteId> ids;
+        for (const EntryRef& ref : pending.selection) {
+            ids.push_back(ref.id);
+        }
+        out.selection = HostCreateIdTable(ids);
+    }
+    out.databaseTitle = std::move(pending.databaseTitle);
+    out.viewTitle = std::move(pending.viewTitle);
+    out.columns = std::move(pending.columns);
+}
+
+}  // namespace
+
+bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionError* error) {
+    Pending pending;
+    try {
+        DescriptionParser(text).Parse(pending);
+        CheckReferences(pending, pending.entries, "the view entry");
+        CheckReferences(pending, pending.selection, "the selected entry");
+    } catch (const JsonFailure& failure) {
+        if (error != nullptr) {
+            error->line = failure.pos.line;
+            error->column = failure.pos.column;
+            error->message = failure.message;
+        }
+        return false;
+    }
+    Commit(pending, out);
+    return true;
+}
+
+bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, DescriptionError* error) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    if (file) {
+        contents << file.rdbuf();
+    }
+    if (!file) {
+        if (error != nullptr) {
+            *error = DescriptionError{path, 0, 0, "cannot read the file"};
+        }
+        return false;
+    }
+    bool loaded = LoadDescription(contents.str(), out, error);
+    if (!loaded && error != nullptr) {
+        error->file = path;
+    }
+    return loaded;
+}
+
+void UnloadDescription(LoadedDescription& loaded) {
+    DeleteDatabase(loaded.database);
+    if (loaded.selection != 0) {
+        HostDestroyIdTable(loaded.selection);
+    }
+    loaded = LoadedDescription{};
+}
+
+}  // namespace notescore
