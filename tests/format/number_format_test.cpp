@@ -207,15 +207,20 @@ TEST(FormatNumberErrors, NotANumberAndUnknownStyle) {
     }
 }
 
-TEST(FormatNumberLimits, WorstCaseTextsFitTheFortyCharactersTheFilterPasses) {
-    const double values[] = {-999999999999999.4, -1.7976931348623157e308, -2.2250738585072014e-308,
-                             -0.000012345678901234567, -123456789012345.67};
-    for (uint8_t style = 0; style <= 3; ++style) {
-        for (uint8_t attributes = 0; attributes < 8; ++attributes) {
-            for (double value : values) {
-                std::string text;
-                ASSERT_EQ(FormatNumber(Fmt(15, style, attributes), value, text), 0);
-                EXPECT_LE(text.size(), 40u) << text;
+TEST(FormatNumberLimits, NoTextIsLongerThan38Characters) {
+    // The widest plain forms (15 integer digits, before and after the percent shift), the
+    // widest exponents and the longest shortest forms.
+    const double values[] = {-999999999999999.4, -9999999999999.994, -1.7976931348623157e308,
+                             -2.2250738585072014e-308, -0.000012345678901234567, -123456789012345.67,
+                             -5e-324};
+    for (uint8_t digits = 0; digits <= 16; ++digits) {
+        for (uint8_t style = 0; style <= 3; ++style) {
+            for (uint8_t attributes = 0; attributes < 8; ++attributes) {
+                for (double value : values) {
+                    std::string text;
+                    ASSERT_EQ(FormatNumber(Fmt(digits, style, attributes), value, text), 0);
+                    EXPECT_LE(text.size(), 38u) << text;
+                }
             }
         }
     }

@@ -5,6 +5,9 @@
 
 namespace notescore::detail {
 
+// 1970-01-01 as a Julian Day Number.
+constexpr int64_t UNIX_EPOCH_DAY = 2440588;
+
 // 0 for a month outside 1 to 12.
 int DaysInMonth(int year, int month);
 // Julian Day Number of a civil date (2000-01-01 is 2,451,545). Fields must be valid.

@@ -11,9 +11,6 @@ namespace detail {
 
 namespace {
 
-// 1970-01-01 as a Julian Day Number.
-constexpr int64_t UNIX_EPOCH_DAY = 2440588;
-
 bool IsLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }

@@ -2,14 +2,12 @@
 #include <chrono>
 #include <optional>
 
+#include "civil_calendar.h"
 #include "notescore/timedate.h"
 #include "registry.h"
 
 namespace notescore {
 namespace {
-
-// 1970-01-01 as a Julian Day Number.
-constexpr int64_t UNIX_EPOCH_DAY = 2440588;
 
 std::optional<TimeDate>& FixedClock() {
     static std::optional<TimeDate> fixed;
@@ -33,7 +31,7 @@ TimeDate SystemTime() {
         rest += perDay;
         --days;
     }
-    return TimeDate{{static_cast<uint32_t>(rest), static_cast<uint32_t>(days + UNIX_EPOCH_DAY)}};
+    return TimeDate{{static_cast<uint32_t>(rest), static_cast<uint32_t>(days + detail::UNIX_EPOCH_DAY)}};
 }
 
 }  // namespace

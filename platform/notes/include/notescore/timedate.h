@@ -120,6 +120,11 @@ double TimeDifferenceSeconds(const TimeDate& a, const TimeDate& b);
 
 // The text of a number under a format, as 205 produces it. Deterministic: no locale, no
 // printf. NaN and infinities give ERR_NUMBER_INVALID; a bad style gives ERR_NUMBER_FORMAT.
+// 205 and 224 write at most `max` characters and no NUL and give the count through `length`.
+// They never fail for lack of room: a number text longer than `max` is written in scientific
+// form with the same digits and attributes, and cut to `max` if even that is longer; a time
+// text is cut to `max`. No text of a valid format exceeds 38 characters for a number or 26
+// for a time.
 Status FormatNumber(const NumberFormat& format, double number, std::string& out);
 
 // The text of a time, as 224 produces it; format null means the default format.
