@@ -1,4 +1,5 @@
 // Memory handles: 182 lock, 183 unlock, 143 free, and the host-side allocation API.
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -44,6 +45,18 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle) {
     return it == blocks.end() ? nullptr : &it->second;
 }
 
+bool BytesAfter(const void* address, std::size_t& available) {
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    for (const auto& entry : Blocks()) {
+        auto begin = reinterpret_cast<std::uintptr_t>(entry.second.data());
+        if (at >= begin && at < begin + entry.second.size()) {
+            available = begin + entry.second.size() - at;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace detail
 
 uint32_t HostAllocBlock(std::size_t size, std::string_view label) {
@@ -83,6 +96,10 @@ extern "C" {
 
 void* NOTESAPI OSLockHandle(uint32_t handle) {
     if (detail::EnterCall(ORDINAL_OSLockHandle, handle)) {
+        // Like a lock that yields null: the unlock that pairs with it is not misuse.
+        if (detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock)) {
+            ++record->failedLocks;
+        }
         return nullptr;
     }
     detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);

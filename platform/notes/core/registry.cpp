@@ -126,7 +126,9 @@ std::string AuditReport() {
 
 void ResetCore() {
     detail::Registry& r = detail::TheRegistry();
-    for (auto& hook : r.resetHooks) {
+    // By index: a hook may be the first use of another part, which then registers its own.
+    for (std::size_t i = 0; i < r.resetHooks.size(); ++i) {
+        std::function<void()> hook = r.resetHooks[i];
         hook();
     }
     r.objects.clear();

@@ -86,8 +86,10 @@ Status NOTESAPI CollectionReadEntries(uint16_t collection, void* position, uint1
 
     uint32_t moved = std::min<uint32_t>(skipCount, total - current);
     uint32_t target = current + moved;
-    // Still before the first entry after a skip of 0: reading starts at the first.
-    uint32_t start = target == 0 ? 1 : target;
+    // A skip that runs off the end leaves nothing to return; still before the first entry
+    // after a skip of 0, reading starts at the first.
+    bool pastEnd = moved < skipCount;
+    uint32_t start = pastEnd ? total + 1 : (target == 0 ? 1 : target);
 
     uint32_t want = std::min(returnCount, std::max<uint32_t>(detail::Db().readCap, 1));
     if (bufferLength != nullptr) {

@@ -1,0 +1,138 @@
+// ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side tables.
+#include "core_fixture.h"
+#include "notes_api.h"
+#include "notescore/database.h"
+#include "notescore/status.h"
+
+using namespace notescore;
+
+namespace {
+
+using IdTableTest = CoreTest;
+
+std::vector<uint32_t> ScanAll(uint32_t table) {
+    std::vector<uint32_t> ids;
+    uint32_t id = 0;
+    for (int32_t first = 1; IdTableScan(table, first, &id) != 0; first = 0) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+TEST_F(IdTableTest, ScanYieldsAscendingIdsOnceEachIncludingBit31) {
+    uint32_t table = 0;
+    ASSERT_EQ(IdTableCreate(4, &table), 0);
+    ASSERT_NE(table, 0u);
+    const uint32_t inserts[] = {0x30, 0x80000002u, 0x10, 0x30, 0x20, 0x80000001u, 0x10};
+    const int32_t expectedNew[] = {1, 1, 1, 0, 1, 1, 0};
+    for (std::size_t i = 0; i < std::size(inserts); ++i) {
+        int32_t inserted = -1;
+        EXPECT_EQ(IdTableInsert(table, inserts[i], &inserted), 0);
+        EXPECT_EQ(inserted, expectedNew[i]) << "insert " << i;
+    }
+    EXPECT_EQ(ScanAll(table), (std::vector<uint32_t>{0x10, 0x20, 0x30, 0x80000001u, 0x80000002u}));
+    EXPECT_EQ(IdTableDestroy(table), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(IdTableTest, InsertedFlagMayBeNull) {
+    uint32_t table = 0;
+    ASSERT_EQ(IdTableCreate(4, &table), 0);
+    EXPECT_EQ(IdTableInsert(table, 7, nullptr), 0);
+    EXPECT_EQ(IdTableContents(table), std::vector<NoteId>{7});
+    IdTableDestroy(table);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(IdTableTest, FirstRestartsTheScanAndAnEndedScanStaysEnded) {
+    uint32_t table = HostCreateIdTable({3, 1, 2});
+    uint32_t id = 0;
+    ASSERT_NE(IdTableScan(table, 1, &id), 0);
+    EXPECT_EQ(id, 1u);
+    ASSERT_NE(IdTableScan(table, 0, &id), 0);
+    EXPECT_EQ(id, 2u);
+    ASSERT_NE(IdTableScan(table, 1, &id), 0);  // restart
+    EXPECT_EQ(id, 1u);
+    EXPECT_EQ(ScanAll(table), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(IdTableScan(table, 0, &id), 0);
+    EXPECT_EQ(IdTableScan(table, 0, &id), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(IdTableTest, InsertDuringAScanIsSeenWhenItLiesAhead) {
+    uint32_t table = HostCreateIdTable({10, 30});
+    uint32_t id = 0;
+    ASSERT_NE(IdTableScan(table, 1, &id), 0);
+    EXPECT_EQ(IdTableInsert(table, 20, nullptr), 0);
+    EXPECT_EQ(IdTableInsert(table, 5, nullptr), 0);  // behind the scan
+    std::vector<uint32_t> rest;
+    while (IdTableScan(table, 0, &id) != 0) rest.push_back(id);
+    EXPECT_EQ(rest, (std::vector<uint32_t>{20, 30}));
+}
+
+TEST_F(IdTableTest, EmptyTableScansNothing) {
+    uint32_t table = HostCreateIdTable();
+    uint32_t id = 99;
+    EXPECT_EQ(IdTableScan(table, 1, &id), 0);
+    EXPECT_EQ(id, 99u);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(IdTableTest, HostTablesAreOwnedByTheHost) {
+    uint32_t table = HostCreateIdTable({5, 5, 1});
+    EXPECT_EQ(IdTableContents(table), (std::vector<NoteId>{1, 5}));
+    EXPECT_AUDIT_CLEAN();
+    EXPECT_TRUE(HostDestroyIdTable(table));
+    EXPECT_FALSE(HostDestroyIdTable(table));
+    EXPECT_FALSE(IdTableExists(table));
+}
+
+TEST_F(IdTableTest, DestroyingAHostTableIsAViolation) {
+    uint32_t table = HostCreateIdTable({1});
+    EXPECT_EQ(IdTableDestroy(table), 0);
+    ASSERT_EQ(Violations().size(), 1u);
+    EXPECT_NE(Violations()[0].find("belongs to the host"), std::string::npos);
+}
+
+TEST_F(IdTableTest, DeadOrForeignHandlesAreRefusedAndRecorded) {
+    uint32_t table = 0;
+    ASSERT_EQ(IdTableCreate(4, &table), 0);
+    ASSERT_EQ(IdTableDestroy(table), 0);
+    uint32_t id = 0;
+    EXPECT_EQ(IdTableInsert(table, 1, nullptr), ERR_ID_TABLE_INVALID);
+    EXPECT_EQ(IdTableScan(table, 1, &id), 0);
+    EXPECT_EQ(IdTableDestroy(table), ERR_ID_TABLE_INVALID);
+    EXPECT_EQ(Violations().size(), 3u) << AuditReport();
+    EXPECT_EQ(IdTableCreate(4, nullptr), ERR_BAD_ARGUMENT);
+}
+
+TEST_F(IdTableTest, EachOperationFailsWhenInjected) {
+    uint32_t table = HostCreateIdTable({1});
+    uint32_t created = 0;
+    FailCall(ORDINAL_IdTableCreate, 1, ERR_INJECTED_FAULT);
+    EXPECT_EQ(IdTableCreate(4, &created), ERR_INJECTED_FAULT);
+    EXPECT_EQ(created, 0u);
+    FailCall(ORDINAL_IdTableInsert, 1, ERR_NO_MEMORY);
+    EXPECT_EQ(IdTableInsert(table, 2, nullptr), ERR_NO_MEMORY);
+    EXPECT_EQ(IdTableContents(table), std::vector<NoteId>{1});
+    FailCall(ORDINAL_IdTableScan, 1, ERR_INJECTED_FAULT);
+    uint32_t id = 0;
+    EXPECT_EQ(IdTableScan(table, 1, &id), 0);  // the scan ends
+    FailCall(ORDINAL_IdTableDestroy, 1, ERR_INJECTED_FAULT);
+    uint32_t own = 0;
+    ASSERT_EQ(IdTableCreate(4, &own), 0);
+    EXPECT_EQ(IdTableDestroy(own), ERR_INJECTED_FAULT);
+    EXPECT_TRUE(IdTableExists(own));
+    EXPECT_EQ(IdTableDestroy(own), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(IdTableTest, LibraryTableLeftAliveFailsTheAudit) {
+    uint32_t table = 0;
+    ASSERT_EQ(IdTableCreate(4, &table), 0);
+    EXPECT_FALSE(LibraryLeftNothing());
+    IdTableDestroy(table);
+    EXPECT_AUDIT_CLEAN();
+}
+
+}  // namespace
