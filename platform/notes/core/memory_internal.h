@@ -17,4 +17,8 @@ uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, std::string
 // The bytes of a live block, or nullptr. For the core's own reads; no lock is taken.
 std::vector<uint8_t>* BlockBytes(uint32_t handle);
 
+// How many bytes of a live block lie from address to the block's end; false when no live
+// block holds address. Lets an operation that gets only a pointer stay inside the block.
+bool BytesAfter(const void* address, std::size_t& available);
+
 }  // namespace notescore::detail

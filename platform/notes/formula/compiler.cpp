@@ -1,0 +1,383 @@
+// Recursive descent over the operator levels, loosest first:
+//   & |   then   = != < > <= >=   then   + -   then   * /   then   unary - !   then   :
+// Every level is left-associative. Parentheses, calls and operators nest at most kMaxDepth
+// deep, so neither this parser nor the evaluator can run out of stack on hostile input.
+#include "compiler.h"
+
+#include <map>
+#include <string>
+
+#include "functions.h"
+#include "notescore/status.h"
+#include "scanner.h"
+
+namespace notescore::formula {
+namespace {
+
+struct CompileFailure {
+    Status status;
+    Position where;
+    std::string reason;
+};
+
+class Parser {
+public:
+    Parser(std::string_view source, Program& program) : scanner_(source), program_(program) {
+        Advance();
+    }
+
+    void ParseFormula();
+
+private:
+    void Advance();
+    [[noreturn]] void Fail(Status status, const Position& where, std::string reason);
+    [[noreturn]] void Unexpected(const char* wanted);
+    void Expect(Token token, const char* wanted);
+
+    uint32_t ParseStatement();
+    uint32_t ParseExpression();
+    uint32_t ParseLogic();
+    uint32_t ParseComparison();
+    uint32_t ParseAdditive();
+    uint32_t ParseMultiplicative();
+    uint32_t ParseUnary();
+    uint32_t ParseList();
+    uint32_t ParsePrimary();
+    uint32_t ParseCall(const Lexeme& name);
+
+    uint32_t AddNode(Node node, const Position& where);
+    uint32_t AddBinary(Op op, uint32_t left, uint32_t right, const Position& where);
+    void Enter(const Position& where);
+    void Leave() { --nesting_; }
+
+    Scanner scanner_;
+    Program& program_;
+    Lexeme current_;
+    std::vector<int> depths_;
+    std::map<std::string, uint16_t> variables_;  // folded name -> slot
+    int nesting_ = 0;
+};
+
+void Parser::Advance() {
+    current_ = scanner_.Next();
+    if (current_.token == Token::Error) {
+        Fail(ERR_FORMULA_SYNTAX, current_.where, current_.value);
+    }
+}
+
+void Parser::Fail(Status status, const Position& where, std::string reason) {
+    throw CompileFailure{status, where, std::move(reason)};
+}
+
+void Parser::Unexpected(const char* wanted) {
+    std::string found = current_.token == Token::End ? "the end of the formula" : "this token";
+    Fail(ERR_FORMULA_SYNTAX, current_.where, std::string("expected ") + wanted + ", found " + found);
+}
+
+void Parser::Expect(Token token, const char* wanted) {
+    if (current_.token != token) {
+        Unexpected(wanted);
+    }
+    Advance();
+}
+
+void Parser::Enter(const Position& where) {
+    if (++nesting_ > kMaxDepth) {
+        Fail(ERR_FORMULA_TOO_DEEP, where, "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    }
+}
+
+uint32_t Parser::AddNode(Node node, const Position& where) {
+    int depth = 0;
+    for (uint32_t child : node.children) {
+        depth = std::max(depth, depths_[child]);
+    }
+    if (depth + 1 > kMaxDepth) {
+        Fail(ERR_FORMULA_TOO_DEEP, where, "nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    }
+    program_.nodes.push_back(std::move(node));
+    depths_.push_back(depth + 1);
+    return static_cast<uint32_t>(program_.nodes.size() - 1);
+}
+
+uint32_t Parser::AddBinary(Op op, uint32_t left, uint32_t right, const Position& where) {
+    Node node;
+    node.op = op;
+    node.children = {left, right};
+    return AddNode(std::move(node), where);
+}
+
+void Parser::ParseFormula() {
+    while (current_.token == Token::Semicolon) {
+        Advance();
+    }
+    if (current_.token == Token::End) {
+        Fail(ERR_FORMULA_SYNTAX, current_.where, "the formula is empty");
+    }
+    while (current_.token != Token::End) {
+        program_.statements.push_back(ParseStatement());
+        if (current_.token == Token::End) {
+            break;
+        }
+        if (current_.token != Token::Semicolon) {
+            Unexpected("an operator or ';'");
+        }
+        while (current_.token == Token::Semicolon) {
+            Advance();
+        }
+    }
+    if (program_.statements.size() > 0xFFFF) {
+        Fail(ERR_FORMULA_TOO_LONG, current_.where, "more than 65,535 statements");
+    }
+    program_.variableCount = static_cast<uint16_t>(variables_.size());
+}
+
+uint32_t Parser::ParseStatement() {
+    if (current_.token == Token::Name) {
+        // A name followed by ":=" assigns a temporary variable.
+        Scanner probe = scanner_;
+        Lexeme next = probe.Next();
+        if (next.token == Token::Assign) {
+            Lexeme name = current_;
+            Advance();
+            Advance();
+            uint32_t value = ParseExpression();
+            std::string folded = FoldName(name.value);
+            auto [it, inserted] = variables_.emplace(folded, static_cast<uint16_t>(variables_.size()));
+            (void)inserted;
+            Node node;
+            node.op = Op::Assign;
+            node.text = name.value;
+            node.slot = it->second;
+            node.children = {value};
+            return AddNode(std::move(node), name.where);
+        }
+    }
+    return ParseExpression();
+}
+
+uint32_t Parser::ParseExpression() {
+    return ParseLogic();
+}
+
+uint32_t Parser::ParseLogic() {
+    uint32_t left = ParseComparison();
+    while (current_.token == Token::And || current_.token == Token::Or) {
+        Lexeme op = current_;
+        Advance();
+        uint32_t right = ParseComparison();
+        left = AddBinary(op.token == Token::And ? Op::And : Op::Or, left, right, op.where);
+    }
+    return left;
+}
+
+uint32_t Parser::ParseComparison() {
+    uint32_t left = ParseAdditive();
+    for (;;) {
+        Op op;
+        switch (current_.token) {
+            case Token::Equal: op = Op::Equal; break;
+            case Token::NotEqual: op = Op::NotEqual; break;
+            case Token::Less: op = Op::Less; break;
+            case Token::Greater: op = Op::Greater; break;
+            case Token::LessEqual: op = Op::LessEqual; break;
+            case Token::GreaterEqual: op = Op::GreaterEqual; break;
+            default: return left;
+        }
+        Position where = current_.where;
+        Advance();
+        uint32_t right = ParseAdditive();
+        left = AddBinary(op, left, right, where);
+    }
+}
+
+uint32_t Parser::ParseAdditive() {
+    uint32_t left = ParseMultiplicative();
+    while (current_.token == Token::Plus || current_.token == Token::Minus) {
+        Lexeme op = current_;
+        Advance();
+        uint32_t right = ParseMultiplicative();
+        left = AddBinary(op.token == Token::Plus ? Op::Add : Op::Subtract, left, right, op.where);
+    }
+    return left;
+}
+
+uint32_t Parser::ParseMultiplicative() {
+    uint32_t left = ParseUnary();
+    while (current_.token == Token::Star || current_.token == Token::Slash) {
+        Lexeme op = current_;
+        Advance();
+        uint32_t right = ParseUnary();
+        left = AddBinary(op.token == Token::Star ? Op::Multiply : Op::Divide, left, right, op.where);
+    }
+    return left;
+}
+
+uint32_t Parser::ParseUnary() {
+    if (current_.token == Token::Minus || current_.token == Token::Not) {
+        Lexeme op = current_;
+        Advance();
+        Enter(op.where);
+        uint32_t operand = ParseUnary();
+        Leave();
+        Node node;
+        node.op = op.token == Token::Minus ? Op::Negate : Op::Not;
+        node.children = {operand};
+        return AddNode(std::move(node), op.where);
+    }
+    return ParseList();
+}
+
+uint32_t Parser::ParseList() {
+    uint32_t left = ParsePrimary();
+    while (current_.token == Token::Colon) {
+        Position where = current_.where;
+        Advance();
+        uint32_t right = ParsePrimary();
+        left = AddBinary(Op::List, left, right, where);
+    }
+    return left;
+}
+
+uint32_t Parser::ParsePrimary() {
+    Lexeme lexeme = current_;
+    Node node;
+    switch (lexeme.token) {
+        case Token::Text:
+            node.op = Op::Text;
+            node.text = lexeme.value;
+            Advance();
+            return AddNode(std::move(node), lexeme.where);
+        case Token::Number:
+            node.op = Op::Number;
+            node.number = lexeme.number;
+            Advance();
+            return AddNode(std::move(node), lexeme.where);
+        case Token::Time:
+            node.op = Op::Time;
+            node.time = lexeme.time;
+            Advance();
+            return AddNode(std::move(node), lexeme.where);
+        case Token::Name: {
+            auto it = variables_.find(FoldName(lexeme.value));
+            node.op = it == variables_.end() ? Op::Item : Op::Variable;
+            node.slot = it == variables_.end() ? 0 : it->second;
+            node.text = lexeme.value;
+            Advance();
+            return AddNode(std::move(node), lexeme.where);
+        }
+        case Token::Function:
+            Advance();
+            return ParseCall(lexeme);
+        case Token::LeftParen: {
+            Advance();
+            Enter(lexeme.where);
+            uint32_t inner = ParseExpression();
+            Leave();
+            Expect(Token::RightParen, "')'");
+            return inner;
+        }
+        default:
+            Unexpected("a value");
+    }
+}
+
+uint32_t Parser::ParseCall(const Lexeme& name) {
+    const FunctionInfo* info = FindFunction(name.value);
+    if (info == nullptr) {
+        Fail(ERR_FORMULA_UNKNOWN_FUNCTION, name.where, "unknown function " + name.value);
+    }
+    Node node;
+    node.op = Op::Call;
+    node.function = info->id;
+    if (current_.token == Token::LeftParen) {
+        Advance();
+        Enter(name.where);
+        if (current_.token != Token::RightParen) {
+            for (;;) {
+                if (info->rule == ArgRule::ItemName && node.children.empty()) {
+                    if (current_.token != Token::Name) {
+                        Fail(ERR_FORMULA_ARGUMENTS, current_.where, std::string(info->name) + " takes the name of an item");
+                    }
+                }
+                node.children.push_back(ParseExpression());
+                if (node.children.size() > kAnyCount) {
+                    Fail(ERR_FORMULA_ARGUMENTS, name.where, "too many arguments to " + std::string(info->name));
+                }
+                if (current_.token != Token::Semicolon) {
+                    break;
+                }
+                Advance();
+            }
+        }
+        Leave();
+        Expect(Token::RightParen, "';' or ')'");
+    }
+    if (!ArgumentCountFits(*info, node.children.size())) {
+        Fail(ERR_FORMULA_ARGUMENTS, name.where,
+             std::string(info->name) + " does not take " + std::to_string(node.children.size()) + " argument(s)");
+    }
+    if (info->rule == ArgRule::ItemName) {
+        Op op = program_.nodes[node.children.front()].op;
+        if (op != Op::Item && op != Op::Variable) {
+            Fail(ERR_FORMULA_ARGUMENTS, name.where, std::string(info->name) + " takes the name of an item");
+        }
+    }
+    return AddNode(std::move(node), name.where);
+}
+
+std::string Describe(Status status, const Position& where, const std::string& reason) {
+    const char* text = StatusText(status);
+    return std::string(text != nullptr ? text : "Formula error") + " at line " + std::to_string(where.line) +
+           ", column " + std::to_string(where.column) + ": " + reason;
+}
+
+uint16_t Clamp16(std::size_t n) {
+    return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n);
+}
+
+void FillError(FormulaError& error, Status status, const Position& where, const std::string& reason) {
+    error.status = status;
+    error.line = where.line;
+    error.column = where.column;
+    error.offset = Clamp16(where.offset);
+    error.length = Clamp16(where.length);
+    error.message = Describe(status, where, reason);
+}
+
+}  // namespace
+
+Status CompileSource(std::string_view source, Program& program, FormulaError& error) {
+    program = Program{};
+    error = FormulaError{};
+    if (source.size() > kMaxSourceSize) {
+        FillError(error, ERR_FORMULA_TOO_LONG, Position{1, 1, 0, 0}, "the source is longer than 65,535 characters");
+        return error.status;
+    }
+    try {
+        Parser parser(source, program);
+        parser.ParseFormula();
+    } catch (const CompileFailure& failure) {
+        program = Program{};
+        FillError(error, failure.status, failure.where, failure.reason);
+        return error.status;
+    }
+    return 0;
+}
+
+Status CompileToBytes(std::string_view source, std::vector<uint8_t>& bytes, FormulaError& error) {
+    bytes.clear();
+    Program program;
+    if (Status status = CompileSource(source, program, error)) {
+        return status;
+    }
+    if (!EncodeProgram(program, bytes)) {
+        bytes.clear();
+        Position end{1, 1, source.size(), 0};
+        FillError(error, ERR_FORMULA_TOO_LONG, end, "the compiled formula exceeds 65,535 bytes");
+        return error.status;
+    }
+    return 0;
+}
+
+}  // namespace notescore::formula

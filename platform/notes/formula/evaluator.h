@@ -1,0 +1,41 @@
+// Internal: runs a program against a note. The tree is walked recursively; its depth is
+// bounded by kMaxDepth, so the walk is too.
+#pragma once
+
+#include <vector>
+
+#include "note_model.h"
+#include "notescore/value.h"
+#include "program.h"
+
+namespace notescore::formula {
+
+// 0 and the value of the last statement, or the status of the first failure.
+Status Evaluate(const Program& program, const detail::StoredNote* note, Value& result);
+
+class Evaluator {
+public:
+    Evaluator(const Program& program, const detail::StoredNote* note);
+
+    Status Run(Value& result);
+    Status Eval(uint32_t index, Value& out);
+
+    const Program& program() const { return program_; }
+    const detail::StoredNote* note() const { return note_; }
+    // Whether a name is available: an assigned temporary variable or an item of the note.
+    bool IsAvailable(const Node& reference) const;
+
+private:
+    Status Reference(const Node& node, Value& out);
+
+    const Program& program_;
+    const detail::StoredNote* note_;
+    std::vector<Value> variables_;
+    std::vector<bool> assigned_;
+};
+
+// The @function of a Call node (builtins.cpp). Arguments are evaluated through the
+// evaluator, so @If evaluates only the branch it takes.
+Status CallFunction(Evaluator& evaluator, const Node& call, Value& out);
+
+}  // namespace notescore::formula

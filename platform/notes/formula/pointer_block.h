@@ -1,0 +1,14 @@
+// Internal: reading a compiled formula that arrives as a bare pointer (2045, 2412).
+#pragma once
+
+#include "notes_types.h"
+#include "program.h"
+
+namespace notescore::formula {
+
+// Decodes the compiled formula at address. When a memory block of the core holds the
+// address, nothing past the block's end is read, whatever the header claims. Returns 0,
+// ERR_BAD_ARGUMENT for a null address, or ERR_FORMULA_CORRUPT.
+Status DecodeAtPointer(const void* address, Program& program);
+
+}  // namespace notescore::formula
