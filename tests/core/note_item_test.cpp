@@ -1,0 +1,314 @@
+// Notes and items for the library: 2011 open, 2008 close, 2062 lookup, 2196 value to text,
+// 2111 text list entries.
+#include <cstring>
+#include <string>
+
+#include "core_fixture.h"
+#include "note_model.h"
+#include "notes_api.h"
+#include "notescore/database.h"
+#include "notescore/status.h"
+#include "notescore/timedate.h"
+
+using namespace notescore;
+
+namespace {
+
+TimeDate At(const char* iso) {
+    TimeDate t{};
+    EXPECT_TRUE(ParseIsoTime(iso, t)) << iso;
+    return t;
+}
+
+class NoteTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        db = CreateDatabase("orders");
+        ASSERT_TRUE(AddNote(db, kNote, At("2004-06-01 09:00"), At("2004-06-02 10:30")));
+        ASSERT_TRUE(AddItem(db, kNote, "Customer", Value::Text("Acme & Sons")));
+        ASSERT_TRUE(AddItem(db, kNote, "Tags", Value::TextList({"red", "", "blue"})));
+        ASSERT_TRUE(AddItem(db, kNote, "Amount", Value::Number(1234.5)));
+        ASSERT_TRUE(AddItem(db, kNote, "Qty", Value::Numbers({1, 2.5}, {{3, 4}})));
+        ASSERT_TRUE(AddItem(db, kNote, "Due", Value::Time(At("2004-06-01 13:45"))));
+        ASSERT_TRUE(AddItem(db, kNote, "Window",
+                            Value::Times({At("2004-06-01")}, {{At("2004-06-02 08:00"), At("2004-06-03 17:00")}})));
+        ASSERT_TRUE(AddItem(db, kNote, "Blob", Value::Raw(0x1234, {1, 2, 3})));
+    }
+
+    uint32_t Open() {
+        uint32_t note = 0;
+        EXPECT_EQ(NoteOpen(db, kNote, 0, &note), 0);
+        return note;
+    }
+
+    // The item's text as the library asks for it (255 characters, ',').
+    std::string ItemText(uint32_t note, const std::string& name, uint16_t max = 255, char separator = ',') {
+        uint16_t type = 0;
+        BlockId value{};
+        uint32_t length = 0;
+        Status status = ItemLookup(note, name.c_str(), static_cast<uint16_t>(name.size()), nullptr, &type, &value, &length);
+        EXPECT_EQ(status, 0) << name;
+        std::string buffer(static_cast<std::size_t>(max) + 1, '\x7F');
+        uint16_t count = ItemValueToText(type, value, length, buffer.data(), max, separator);
+        EXPECT_EQ(std::strlen(buffer.c_str()), count);
+        return buffer.substr(0, count);
+    }
+
+    static constexpr NoteId kNote = 0x20FA;
+    uint32_t db = 0;
+};
+
+TEST_F(NoteTest, OpenGivesALibraryNoteThatCloseEnds) {
+    uint32_t note = Open();
+    ASSERT_NE(note, 0u);
+    const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->id, kNote);
+    EXPECT_EQ(stored->items.size(), 7u);
+    EXPECT_FALSE(LibraryLeftNothing());
+    EXPECT_EQ(NoteClose(note), 0);
+    EXPECT_EQ(detail::OpenNoteByHandle(note), nullptr);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, OpenFailures) {
+    struct Case {
+        const char* name;
+        uint32_t database;
+        NoteId id;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"missing note", db, 0x9999, ERR_NOTE_NOT_FOUND},
+        {"category id", db, 0x80000001u, ERR_NOTE_NOT_FOUND},
+        {"no database", 0, kNote, ERR_DATABASE_INVALID},
+        {"unknown database", db + 50, kNote, ERR_DATABASE_INVALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t note = 77;
+        EXPECT_EQ(NoteOpen(c.database, c.id, 0, &note), c.expected);
+        EXPECT_EQ(note, 0u);
+    }
+    EXPECT_EQ(NoteOpen(db, kNote, 0, nullptr), ERR_BAD_ARGUMENT);
+    FailCall(ORDINAL_NoteOpen, 1, ERR_INJECTED_FAULT);
+    uint32_t note = 0;
+    EXPECT_EQ(NoteOpen(db, kNote, 0, &note), ERR_INJECTED_FAULT);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, CloseFailures) {
+    uint32_t note = Open();
+    FailCall(ORDINAL_NoteClose, 1, ERR_INJECTED_FAULT);
+    EXPECT_EQ(NoteClose(note), ERR_INJECTED_FAULT);
+    EXPECT_NE(detail::OpenNoteByHandle(note), nullptr);  // still open
+    EXPECT_EQ(NoteClose(note), 0);
+    EXPECT_AUDIT_CLEAN();
+    EXPECT_EQ(NoteClose(note), ERR_NOTE_INVALID);  // closed twice: misuse
+    EXPECT_EQ(Violations().size(), 1u);
+}
+
+TEST_F(NoteTest, OpenNoteOfADeletedDatabaseHasNoContent) {
+    uint32_t note = Open();
+    ASSERT_TRUE(DeleteDatabase(db));
+    EXPECT_EQ(detail::OpenNoteByHandle(note), nullptr);
+    EXPECT_EQ(ItemLookup(note, "Customer", 8, nullptr, nullptr, nullptr, nullptr), ERR_NOTE_INVALID);
+    EXPECT_EQ(NoteClose(note), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, LookupMatchesNamesIgnoringCaseAndAcceptsNullOutputs) {
+    uint32_t note = Open();
+    EXPECT_EQ(ItemLookup(note, "customer", 8, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ItemLookup(note, "CUSTOMER", 8, nullptr, nullptr, nullptr, nullptr), 0);
+    // The length decides, not the NUL: "Customers" cut to 8 is "Customer".
+    EXPECT_EQ(ItemLookup(note, "Customers", 8, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ItemLookup(note, "Customers", 9, nullptr, nullptr, nullptr, nullptr), ERR_ITEM_NOT_FOUND);
+    EXPECT_EQ(ItemLookup(note, "", 0, nullptr, nullptr, nullptr, nullptr), ERR_ITEM_NOT_FOUND);
+    EXPECT_EQ(ItemLookup(note, nullptr, 0, nullptr, nullptr, nullptr, nullptr), ERR_ITEM_NOT_FOUND);
+    EXPECT_EQ(ItemLookup(note, nullptr, 3, nullptr, nullptr, nullptr, nullptr), ERR_BAD_ARGUMENT);
+    // Each output alone.
+    BlockId item{}, value{};
+    uint16_t type = 0;
+    uint32_t length = 0;
+    EXPECT_EQ(ItemLookup(note, "Amount", 6, &item, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ItemLookup(note, "Amount", 6, nullptr, &type, nullptr, nullptr), 0);
+    EXPECT_EQ(type, TYPE_NUMBER);
+    EXPECT_EQ(ItemLookup(note, "Amount", 6, nullptr, nullptr, &value, nullptr), 0);
+    EXPECT_EQ(ItemLookup(note, "Amount", 6, nullptr, nullptr, nullptr, &length), 0);
+    EXPECT_EQ(length, 10u);  // the type word and the double
+    EXPECT_EQ(NoteClose(note), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, LookupFailures) {
+    uint32_t note = Open();
+    EXPECT_EQ(ItemLookup(note, "Nothing", 7, nullptr, nullptr, nullptr, nullptr), ERR_ITEM_NOT_FOUND);
+    FailCall(ORDINAL_ItemLookup, 1, ERR_INJECTED_FAULT);
+    uint16_t type = 0;
+    EXPECT_EQ(ItemLookup(note, "Amount", 6, nullptr, &type, nullptr, nullptr), ERR_INJECTED_FAULT);
+    EXPECT_EQ(type, 0);
+    NoteClose(note);
+    EXPECT_AUDIT_CLEAN();
+    EXPECT_EQ(ItemLookup(note, "Amount", 6, nullptr, nullptr, nullptr, nullptr), ERR_NOTE_INVALID);
+    EXPECT_EQ(Violations().size(), 1u);
+}
+
+TEST_F(NoteTest, EachTypeConvertsToText) {
+    uint32_t note = Open();
+    struct Case {
+        const char* item;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Customer", "Acme & Sons"},
+        {"Tags", "red,,blue"},
+        {"Amount", "1234.5"},
+        {"Qty", "1,2.5,3-4"},
+        {"Due", "06/01/2004 13:45:00"},
+        {"Window", "06/01/2004,06/02/2004 08:00:00-06/03/2004 17:00:00"},
+        {"Blob", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ItemText(note, c.item), c.text) << c.item;
+    }
+    EXPECT_EQ(ItemText(note, "Tags", 255, ';'), "red;;blue");
+    NoteClose(note);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, ValueBlockStartsWithTheTypeWord) {
+    uint32_t note = Open();
+    uint16_t type = 0;
+    BlockId value{};
+    uint32_t length = 0;
+    ASSERT_EQ(ItemLookup(note, "Customer", 8, nullptr, &type, &value, &length), 0);
+    EXPECT_EQ(type, TYPE_TEXT);
+    EXPECT_EQ(length, 2u + 11u);
+    // A shorter length reads only the start of the value.
+    char buffer[256];
+    EXPECT_EQ(ItemValueToText(type, value, 6, buffer, 255, ','), 4);
+    EXPECT_STREQ(buffer, "Acme");
+    NoteClose(note);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, HugeValuesAreCutAtMaxAndNeverOverflow) {
+    const std::string huge(70000, 'x');
+    ASSERT_TRUE(AddItem(db, kNote, "Body", Value::Text(huge)));
+    ASSERT_TRUE(AddItem(db, kNote, "Exact", Value::Text(std::string(65535, 'y'))));
+    ASSERT_TRUE(AddItem(db, kNote, "Long list", Value::TextList(std::vector<std::string>(3000, "abcdefghij"))));
+    uint32_t note = Open();
+    struct Case {
+        const char* item;
+        uint16_t max;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"Body", 255, 255}, {"Body", 65535, 65535}, {"Exact", 65535, 65535}, {"Exact", 10, 10},
+        {"Long list", 255, 255}, {"Long list", 65535, 3000 * 11 - 1}, {"Body", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " max " + std::to_string(c.max));
+        std::string text = ItemText(note, c.item, c.max);  // checks the NUL lies at the count
+        EXPECT_EQ(text.size(), c.expected);
+    }
+    NoteClose(note);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, ConversionFailuresGiveEmptyText) {
+    uint32_t note = Open();
+    uint16_t type = 0;
+    BlockId value{};
+    uint32_t length = 0;
+    ASSERT_EQ(ItemLookup(note, "Customer", 8, nullptr, &type, &value, &length), 0);
+    char buffer[256] = "stale";
+    FailCall(ORDINAL_ItemValueToText, 1, ERR_INJECTED_FAULT);
+    EXPECT_EQ(ItemValueToText(type, value, length, buffer, 255, ','), 0);
+    EXPECT_STREQ(buffer, "");
+    // A malformed layout (a list count running past the end) has no text.
+    ASSERT_TRUE(AddRawItem(db, kNote, "Broken", {0x01, 0x05, 0xFF, 0x00}));
+    NoteClose(note);
+    note = Open();
+    EXPECT_EQ(ItemText(note, "Broken"), "");
+    // The value of a closed note is misuse.
+    ASSERT_EQ(ItemLookup(note, "Customer", 8, nullptr, &type, &value, &length), 0);
+    NoteClose(note);
+    std::strcpy(buffer, "stale");
+    EXPECT_EQ(ItemValueToText(type, value, length, buffer, 255, ','), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(Violations().size(), 1u) << AuditReport();
+}
+
+// A text list as value.h lays it out, with or without its type word in front.
+std::vector<uint8_t> ListBytes(const std::vector<std::string>& entries, bool prefixed) {
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(EncodeValue(Value::TextList(entries), bytes));
+    if (!prefixed) {
+        bytes.erase(bytes.begin(), bytes.begin() + 2);
+    }
+    return bytes;
+}
+
+TEST_F(NoteTest, TextListEntriesWithAndWithoutTheTypeWord) {
+    const std::vector<std::string> entries{"alpha", "", "gamma"};
+    for (bool prefixed : {false, true}) {
+        SCOPED_TRACE(prefixed);
+        std::vector<uint8_t> list = ListBytes(entries, prefixed);
+        for (uint16_t i = 0; i < entries.size(); ++i) {
+            char* text = nullptr;
+            uint16_t length = 99;
+            ASSERT_EQ(TextListEntry(list.data(), prefixed ? 1 : 0, i, &text, &length), 0);
+            EXPECT_EQ(std::string(text, length), entries[i]);
+        }
+        char* text = nullptr;
+        uint16_t length = 0;
+        EXPECT_EQ(TextListEntry(list.data(), prefixed ? 1 : 0, 3, &text, &length), ERR_LIST_ENTRY);
+    }
+    std::vector<uint8_t> empty = ListBytes({}, false);
+    char* text = nullptr;
+    uint16_t length = 0;
+    EXPECT_EQ(TextListEntry(empty.data(), 0, 0, &text, &length), ERR_LIST_ENTRY);
+    EXPECT_EQ(TextListEntry(nullptr, 0, 0, &text, &length), ERR_BAD_ARGUMENT);
+    std::vector<uint8_t> list = ListBytes(entries, false);
+    FailCall(ORDINAL_TextListEntry, 1, 0xC123);
+    EXPECT_EQ(TextListEntry(list.data(), 0, 0, &text, &length), 0xC123);
+    EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(NoteTest, HostApiReadsBackWhatItStored) {
+    EXPECT_TRUE(DatabaseExists(db));
+    EXPECT_EQ(DatabaseTitle(db), "orders");
+    EXPECT_EQ(NoteCount(db), 1u);
+    EXPECT_TRUE(HasNote(db, kNote));
+    EXPECT_FALSE(AddNote(db, kNote));                 // taken
+    EXPECT_FALSE(AddNote(db, 0));                     // never a note
+    EXPECT_FALSE(AddNote(db, 0x80000005u));           // a category id
+    EXPECT_FALSE(AddItem(db, kNote, "", Value::Text("x")));
+    EXPECT_FALSE(AddItem(db, 0x1, "A", Value::Text("x")));
+    EXPECT_FALSE(AddRawItem(db, kNote, "A", {1}));    // less than a type word
+    EXPECT_TRUE(AddItem(db, kNote, "AMOUNT", Value::Number(7)));  // replaces, keeps one item
+    Value v;
+    ASSERT_TRUE(GetItem(db, kNote, "amount", v));
+    EXPECT_EQ(v.numbers, std::vector<double>{7});
+    EXPECT_EQ(detail::OpenNoteByHandle(0), nullptr);
+    ASSERT_TRUE(AddNote(db, 0x10));
+    EXPECT_EQ(NoteIds(db), (std::vector<NoteId>{kNote, 0x10}));
+    EXPECT_FALSE(LiveObjects().empty());
+    ASSERT_TRUE(DeleteDatabase(db));
+    EXPECT_FALSE(DeleteDatabase(db));
+    EXPECT_TRUE(LiveObjects().empty());
+}
+
+TEST(StoredNoteTest, FindItemIgnoresCaseAndNeverMatchesEmpty) {
+    detail::StoredNote note;
+    note.items.push_back({"Subject", {0x00, 0x05}});
+    note.items.push_back({"", {0x00, 0x05}});
+    EXPECT_EQ(note.FindItem("sUBJECT"), &note.items[0]);
+    EXPECT_EQ(note.FindItem("Subjec"), nullptr);
+    EXPECT_EQ(note.FindItem(""), nullptr);
+}
+
+}  // namespace
