@@ -1,0 +1,131 @@
+// 2412 ComputeStart, 2429 ComputeEvaluate, 2413 ComputeEnd. A computation keeps its own
+// decoded copy of the formula: the caller may free the compiled block while it lives.
+#include <map>
+#include <new>
+
+#include "call_gate.h"
+#include "evaluator.h"
+#include "memory_internal.h"
+#include "note_model.h"
+#include "notes_api.h"
+#include "notescore/status.h"
+#include "pointer_block.h"
+#include "registry.h"
+#include "value_ops.h"
+
+using namespace notescore;
+
+namespace {
+
+std::map<uint32_t, formula::Program>& Computations() {
+    static std::map<uint32_t, formula::Program> computations;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        detail::OnReset([] { Computations().clear(); });
+    }
+    return computations;
+}
+
+formula::Program* FindComputation(uint32_t handle) {
+    if (detail::FindObject(handle, ObjectKind::Computation) == nullptr) {
+        return nullptr;
+    }
+    auto it = Computations().find(handle);
+    return it == Computations().end() ? nullptr : &it->second;
+}
+
+void PutFlag(int32_t* out, bool value) {
+    if (out != nullptr) {
+        *out = value ? 1 : 0;
+    }
+}
+
+// A result selects the note unless it is a number whose every entry is 0.
+bool Selects(const Value& result) {
+    if (formula::KindOf(result) != formula::Kind::Number) {
+        return true;
+    }
+    bool truth = false;
+    formula::Truth(result, truth);
+    return truth;
+}
+
+}  // namespace
+
+extern "C" {
+
+Status NOTESAPI ComputeStart(uint16_t flags, const void* compiled, uint32_t* computation) {
+    if (auto injected = detail::EnterCall(ORDINAL_ComputeStart, 0)) {
+        return *injected;
+    }
+    (void)flags;
+    if (computation == nullptr) {
+        return ERR_BAD_ARGUMENT;
+    }
+    try {
+        formula::Program program;
+        if (Status status = formula::DecodeAtPointer(compiled, program)) {
+            return status;
+        }
+        auto& computations = Computations();
+        uint32_t handle = detail::RegisterObject(ObjectKind::Computation, Owner::Library, "computation");
+        computations[handle] = std::move(program);
+        *computation = handle;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* result, uint32_t* resultLength,
+                                int32_t* noteMatches, int32_t* noteShouldBeDeleted, int32_t* noteModified) {
+    if (auto injected = detail::EnterCall(ORDINAL_ComputeEvaluate, computation)) {
+        return *injected;
+    }
+    const formula::Program* program = FindComputation(computation);
+    if (program == nullptr) {
+        return ERR_COMPUTATION_INVALID;
+    }
+    const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+    if (stored == nullptr) {
+        return ERR_NOTE_INVALID;
+    }
+    if (result == nullptr) {
+        return ERR_BAD_ARGUMENT;
+    }
+    try {
+        Value value;
+        if (Status status = formula::Evaluate(*program, stored, value)) {
+            return status;
+        }
+        std::vector<uint8_t> bytes;
+        if (!EncodeValue(value, bytes) || bytes.size() > UINT32_MAX) {
+            return ERR_FORMULA_TOO_LARGE;
+        }
+        *result = detail::AllocBlock(Owner::Library, bytes.data(), bytes.size(), "formula result");
+        if (resultLength != nullptr) {
+            *resultLength = static_cast<uint32_t>(bytes.size());
+        }
+        PutFlag(noteMatches, Selects(value));
+        PutFlag(noteShouldBeDeleted, false);
+        PutFlag(noteModified, false);  // formulas here never assign items
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ERR_NO_MEMORY;
+    }
+}
+
+Status NOTESAPI ComputeEnd(uint32_t computation) {
+    if (auto injected = detail::EnterCall(ORDINAL_ComputeEnd, computation)) {
+        return *injected;
+    }
+    if (FindComputation(computation) == nullptr) {
+        return ERR_COMPUTATION_INVALID;
+    }
+    Computations().erase(computation);
+    detail::UnregisterObject(computation);
+    return 0;
+}
+
+}  // extern "C"
