@@ -473,11 +473,13 @@ private:
         if (hasRanges) {
             if (value.type == TYPE_NUMBER_RANGE) {
                 for (const auto& [lower, upper] : ranges) {
-                    value.numberRanges.emplace_back(BoundNumber(lower), BoundNumber(upper));
+                    double low = BoundNumber(lower);  // the lower bound's error comes first
+                    value.numberRanges.emplace_back(low, BoundNumber(upper));
                 }
             } else if (value.type == TYPE_TIME_RANGE) {
                 for (const auto& [lower, upper] : ranges) {
-                    value.timeRanges.emplace_back(BoundTime(lower), BoundTime(upper));
+                    TimeDate low = BoundTime(lower);
+                    value.timeRanges.emplace_back(low, BoundTime(upper));
                 }
             } else {
                 Fail(start, "\"ranges\" go with \"numbers\" or \"times\", not with " + Quoted(kindKey));
@@ -692,7 +694,8 @@ private:
     // or, in the view, {"category": "label"}.
     EntryRef ParseEntry(bool inView) {
         EntryRef ref;
-        ref.pos = json_.Here();
+        const TextPos start = json_.Here();
+        ref.pos = start;
         JsonKind kind = json_.Peek();
         if (kind != JsonKind::Object) {
             if (kind != JsonKind::Number && kind != JsonKind::String) {
@@ -724,7 +727,7 @@ private:
             }
         }
         if (hasNote == hasCategory) {
-            Fail(ref.pos, inView ? "a view entry object has either \"note\" or \"category\""
+            Fail(start, inView ? "a view entry object has either \"note\" or \"category\""
                                  : "a selected entry object needs \"note\"");
         }
         ref.isCategoryLabel = hasCategory;

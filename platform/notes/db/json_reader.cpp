@@ -348,26 +348,6 @@ void JsonReader::ReadNull() {
     ExpectWord("null");
 }
 
-void JsonReader::SkipValue() {
-    switch (Peek()) {
-        case JsonKind::Null: ReadNull(); return;
-        case JsonKind::Bool: ReadBool(); return;
-        case JsonKind::Number: ReadNumber(); return;
-        case JsonKind::String: ReadString(); return;
-        case JsonKind::Array:
-            BeginArray();
-            while (NextElement()) SkipValue();
-            return;
-        case JsonKind::Object: {
-            BeginObject();
-            std::string key;
-            TextPos keyPos;
-            while (NextMember(key, keyPos)) SkipValue();
-            return;
-        }
-    }
-}
-
 void JsonReader::ExpectEnd() {
     SkipSpace();
     if (!AtEnd()) {

@@ -44,7 +44,6 @@ public:
     double ReadNumber();
     bool ReadBool();
     void ReadNull();
-    void SkipValue();
 
     // Everything after the top-level value must be whitespace.
     void ExpectEnd();

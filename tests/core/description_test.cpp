@@ -1,0 +1,280 @@
+// Database description files: a good file loads whole; every malformed file is refused
+// with its line and column, and leaves nothing behind.
+#include <cstdio>
+#include <fstream>
+
+#include "core_fixture.h"
+#include "notes_api.h"
+#include "notescore/database.h"
+#include "notescore/description.h"
+#include "notescore/timedate.h"
+
+using namespace notescore;
+
+namespace {
+
+using DescriptionTest = CoreTest;
+
+const char* const kGood = R"({
+  "title": "Orders",
+  "notes": [
+    {"id": "0x20FA", "created": "2004-06-01 09:00", "modified": "2004-06-02 10:30:15",
+     "items": {
+       "Customer": "Acme \u0026 Sons",
+       "Tags": ["a", "b"],
+       "Amount": 12.5,
+       "Qty": {"numbers": [1, 2], "ranges": [[3, 4]]},
+       "Due": {"time": "2004-06-01"},
+       "Window": {"times": ["2004-06-01 08:00"], "ranges": [["2004-06-02", "2004-06-03 17:00"]]},
+       "Blob": {"type": 4660, "hex": "01 02"},
+       "Empty": [],
+       "Counts": [1, 2, 3],
+       "OnlyRanges": {"ranges": [[1, 2]]}
+     }},
+    {"id": 8444, "items": {"Customer": "Bolt"}}
+  ],
+  "view": {
+    "title": "By customer",
+    "columns": [
+      {"title": "Customer", "item": "Customer"},
+      {"title": "Total", "formula": "Amount * 2", "fixedNumbers": true,
+       "numberFormat": {"style": "fixed", "digits": 2, "separators": true, "parentheses": true, "percent": false},
+       "timeFormat": {"date": "iso", "time": "hm", "zone": "utc", "show": "date"}},
+      {"title": "Raw", "flags": "0x1", "numberFormat": [3, 1, 0, 0], "timeFormat": [1, 2, 0, 0]}
+    ],
+    "entries": [{"category": "A"}, "0x20FA", 8444, "0x80000001", {"category": "B"}, 8442,
+                {"note": 4096, "missing": true}]
+  },
+  "selection": [8444, "0x80000009"]
+})";
+
+TimeDate At(const char* iso) {
+    TimeDate t{};
+    EXPECT_TRUE(ParseIsoTime(iso, t)) << iso;
+    return t;
+}
+
+TEST_F(DescriptionTest, GoodFileLoadsEverything) {
+    LoadedDescription loaded;
+    DescriptionError error;
+    ASSERT_TRUE(LoadDescription(kGood, loaded, &error)) << error.ToString();
+    EXPECT_EQ(loaded.databaseTitle, "Orders");
+    EXPECT_EQ(DatabaseTitle(loaded.database), "Orders");
+    EXPECT_EQ(loaded.viewTitle, "By customer");
+    EXPECT_EQ(NoteIds(loaded.database), (std::vector<NoteId>{0x20FA, 8444}));
+
+    Value v;
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "customer", v));
+    EXPECT_EQ(v.texts, std::vector<std::string>{"Acme & Sons"});
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Tags", v));
+    EXPECT_EQ(v.type, TYPE_TEXT_LIST);
+    EXPECT_EQ(v.texts, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Amount", v));
+    EXPECT_EQ(v.type, TYPE_NUMBER);
+    EXPECT_EQ(v.numbers, std::vector<double>{12.5});
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Qty", v));
+    EXPECT_EQ(v.type, TYPE_NUMBER_RANGE);
+    EXPECT_EQ(v.numbers, (std::vector<double>{1, 2}));
+    EXPECT_EQ(v.numberRanges, (std::vector<std::pair<double, double>>{{3, 4}}));
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Due", v));
+    EXPECT_EQ(v.type, TYPE_TIME);
+    EXPECT_EQ(v.times.at(0).innards[1], At("2004-06-01").innards[1]);
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Window", v));
+    EXPECT_EQ(v.type, TYPE_TIME_RANGE);
+    ASSERT_EQ(v.times.size(), 1u);
+    ASSERT_EQ(v.timeRanges.size(), 1u);
+    EXPECT_EQ(v.timeRanges[0].second.innards[0], At("2004-06-03 17:00").innards[0]);
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Blob", v));
+    EXPECT_EQ(v.type, 4660);
+    EXPECT_EQ(v.raw, (std::vector<uint8_t>{1, 2}));
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Empty", v));
+    EXPECT_EQ(v.type, TYPE_TEXT_LIST);
+    EXPECT_TRUE(v.texts.empty());
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Counts", v));
+    EXPECT_EQ(v.type, TYPE_NUMBER_RANGE);
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "OnlyRanges", v));
+    EXPECT_EQ(v.type, TYPE_NUMBER_RANGE);
+    EXPECT_EQ(v.numberRanges.size(), 1u);
+
+    ASSERT_EQ(loaded.columns.size(), 3u);
+    EXPECT_EQ(loaded.columns[0].itemName, "Customer");
+    EXPECT_EQ(loaded.columns[0].flags, 0u);
+    const ColumnSpec& total = loaded.columns[1];
+    EXPECT_EQ(total.formula, "Amount * 2");
+    EXPECT_EQ(total.flags, kColumnFlagFixedNumbers);
+    EXPECT_EQ(std::vector<uint8_t>(total.numberFormat.bytes, total.numberFormat.bytes + 4),
+              (std::vector<uint8_t>{2, NUMBER_FIXED, NUMBER_PUNCTUATED | NUMBER_PARENS, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(total.timeFormat.bytes, total.timeFormat.bytes + 4),
+              (std::vector<uint8_t>{TIME_DATE_ISO, TIME_CLOCK_HM, TIME_ZONE_UTC, TIME_SHOW_DATE}));
+    const ColumnSpec& raw = loaded.columns[2];
+    EXPECT_EQ(raw.flags, 1u);
+    EXPECT_EQ(raw.numberFormat.bytes[0], 3);
+    EXPECT_EQ(raw.timeFormat.bytes[1], 2);
+
+    // Categories get bit-31 IDs of their own, apart from the one the file writes.
+    std::vector<NoteId> entries = CollectionEntries(loaded.collection);
+    ASSERT_EQ(entries.size(), 7u);
+    EXPECT_EQ(entries[0], 0x80000002u);
+    EXPECT_EQ(std::vector<NoteId>(entries.begin() + 1, entries.end()),
+              (std::vector<NoteId>{0x20FA, 8444, 0x80000001u, 0x80000003u, 8442, 4096}));
+    EXPECT_EQ(IdTableContents(loaded.selection), (std::vector<NoteId>{8444, 0x80000009u}));
+
+    // Everything the load made belongs to the host; unloading drops it.
+    EXPECT_AUDIT_CLEAN();
+    EXPECT_EQ(LiveObjects().size(), 2u);
+    UnloadDescription(loaded);
+    EXPECT_TRUE(LiveObjects().empty());
+    EXPECT_EQ(CollectionEntries(entries.empty() ? 0 : 1).size(), 0u);
+}
+
+TEST_F(DescriptionTest, DefaultsAndNullSelection) {
+    LoadedDescription loaded;
+    ASSERT_TRUE(LoadDescription(R"({"notes": [{"id": 3}, {"id": 1}], "selection": null})", loaded));
+    EXPECT_EQ(CollectionEntries(loaded.collection), (std::vector<NoteId>{3, 1}));  // file order
+    EXPECT_EQ(loaded.selection, 0u);
+    EXPECT_TRUE(loaded.columns.empty());
+    UnloadDescription(loaded);
+
+    ASSERT_TRUE(LoadDescription("{}", loaded));
+    EXPECT_NE(loaded.database, 0u);
+    EXPECT_NE(loaded.collection, 0);
+    EXPECT_NE(loaded.selection, 0u);  // an empty selection table
+    EXPECT_TRUE(IdTableContents(loaded.selection).empty());
+    ASSERT_TRUE(LoadDescription(R"({"view": {"columns": [{"item": "A"}]}})", loaded));
+    const ColumnSpec& c = loaded.columns.at(0);
+    EXPECT_EQ(c.numberFormat.bytes[1], NUMBER_GENERAL);
+    TimeFormat def = DefaultTimeFormat();
+    EXPECT_EQ(std::vector<uint8_t>(c.timeFormat.bytes, c.timeFormat.bytes + 4),
+              std::vector<uint8_t>(def.bytes, def.bytes + 4));
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    int line;
+    int column;
+    const char* message;  // part of the message
+};
+
+const BadCase kBadCases[] = {
+    {"empty text", "", 1, 1, "expected an object"},
+    {"not an object", "[1]", 1, 1, "expected an object"},
+    {"missing comma", "{\"title\": \"x\"\n \"notes\": []}", 2, 2, "expected ',' or '}'"},
+    {"trailing comma in array", "{\"notes\": [{\"id\": 1},\n ]}", 2, 2, "expected a value after ','"},
+    {"unclosed string", "{\"title\": \"abc", 1, 11, "string is not closed"},
+    {"bad escape", "{\"title\": \"a\\qb\"}", 1, 13, "unknown escape \\q"},
+    {"control character", "{\"title\": \"a\tb\"}", 1, 13, "control character"},
+    {"bare hex number", "{\"notes\": [{\"id\": 0x10}]}", 1, 19, "hexadecimal is written as a string"},
+    {"trailing text", "{}\n\n  x", 3, 3, "after the end of the description"},
+    {"unexpected end", "{\"notes\": [", 1, 12, "expected a value"},
+    {"duplicate member", "{\"title\": \"a\",\n \"title\": \"b\"}", 2, 2, "duplicate member \"title\""},
+    {"unknown top member", "{\"notez\": []}", 1, 2, "unknown member \"notez\""},
+    {"note without id", "{\"notes\": [\n  {\"items\": {}}]}", 2, 3, "needs an \"id\""},
+    {"duplicate note id", "{\"notes\": [{\"id\": 16},\n {\"id\": \"0x10\"}]}", 2, 9,
+     "duplicate note id 0x10 (first used by the note at line 1, column 12)"},
+    {"bit 31 note id", "{\"notes\": [{\"id\": \"0x80000001\"}]}", 1, 19, "has bit 31 set"},
+    {"zero note id", "{\"notes\": [{\"id\": 0}]}", 1, 19, "must not be 0"},
+    {"fractional id", "{\"notes\": [{\"id\": 1.5}]}", 1, 19, "whole number"},
+    {"id out of range", "{\"notes\": [{\"id\": 4294967296}]}", 1, 19, "out of range"},
+    {"bad time text", "{\"notes\": [{\"id\": 1,\n  \"created\": \"2004-13-01\"}]}", 2, 14, "bad time \"2004-13-01\""},
+    {"bad time in a list", "{\"notes\": [{\"id\": 1, \"items\": {\"W\": {\"times\": [\"2004-06-01\", \"noon\"]}}}]}", 1,
+     62, "bad time \"noon\""},
+    {"unknown item kind", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"money\": 5}}}]}", 1, 38,
+     "unknown member \"money\" in an item value"},
+    {"item value true", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": true}}]}", 1, 37, "an item value is a text"},
+    {"mixed list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [\"x\", 2]}}]}", 1, 43, "this list holds texts"},
+    {"duplicate item ignoring case", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1,\n \"a\": 2}}]}", 2, 2,
+     "duplicate item \"a\""},
+    {"empty item name", "{\"notes\": [{\"id\": 1, \"items\": {\"\": 1}}]}", 1, 32, "must not be empty"},
+    {"two kinds", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"text\": \"x\", \"number\": 1}}}]}", 1, 51,
+     "cannot be combined"},
+    {"ranges with text", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"text\": \"x\", \"ranges\": []}}}]}", 1, 37,
+     "\"ranges\" go with \"numbers\" or \"times\""},
+    {"range not a pair", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"numbers\": [], \"ranges\": [[1]]}}}]}", 1, 64,
+     "a range is a pair"},
+    {"time range with numbers", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"times\": [], \"ranges\": [[1, 2]]}}}]}",
+     1, 63, "hold time texts"},
+    {"odd hex", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"type\": 7, \"hex\": \"123\"}}}]}", 1, 56,
+     "odd number of digits"},
+    {"hex without type", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"hex\": \"12\"}}}]}", 1, 37,
+     "needs a \"type\""},
+    {"type out of range", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"type\": 70000}}}]}", 1, 46, "out of range"},
+    {"entry names a missing note", "{\"notes\": [{\"id\": 1}],\n \"view\": {\"entries\": [1,\n   2]}}", 3, 4,
+     "names note 0x2, which the file does not define"},
+    {"entry object with both", "{\"view\": {\"entries\": [{\"note\": 1, \"category\": \"x\"}]}}", 1, 23,
+     "either \"note\" or \"category\""},
+    {"selection names a missing note", "{\"selection\": [\"0x99\"]}", 1, 16, "names note 0x99"},
+    {"category in selection", "{\"selection\": [{\"category\": \"x\"}]}", 1, 17, "unknown member \"category\""},
+    {"column not an object", "{\"view\": {\"columns\": [\"Customer\"]}}", 1, 23, "a column must be an object"},
+    {"unknown column member", "{\"view\": {\"columns\": [{\"titel\": \"x\"}]}}", 1, 24, "unknown member \"titel\""},
+    {"unknown number style", "{\"view\": {\"columns\": [{\"numberFormat\": {\"style\": \"roman\"}}]}}", 1, 50,
+     "unknown number style \"roman\""},
+    {"digits out of range", "{\"view\": {\"columns\": [{\"numberFormat\": {\"digits\": 16}}]}}", 1, 51, "out of range"},
+    {"unknown date part", "{\"view\": {\"columns\": [{\"timeFormat\": {\"date\": \"long\"}}]}}", 1, 47,
+     "unknown date part \"long\""},
+    {"format of three bytes", "{\"view\": {\"columns\": [{\"timeFormat\": [1, 2, 3]}]}}", 1, 38, "exactly four bytes"},
+    {"flag not a boolean", "{\"view\": {\"columns\": [{\"fixedNumbers\": 1}]}}", 1, 40, "must be a boolean"},
+    {"nested list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [[\"x\"]]}}]}", 1, 38,
+     "a list holds texts or numbers, not an array"},
+};
+
+TEST_F(DescriptionTest, MalformedFilesReportLineColumnAndLeaveNothing) {
+    for (const BadCase& c : kBadCases) {
+        SCOPED_TRACE(c.name);
+        ResetCore();
+        std::string text = c.text;
+        LoadedDescription loaded;
+        loaded.database = 12345;  // untouched on failure
+        DescriptionError error;
+        EXPECT_FALSE(LoadDescription(text, loaded, &error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_EQ(error.column, c.column);
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
+        EXPECT_EQ(loaded.database, 12345u);
+        EXPECT_TRUE(LiveObjects().empty()) << AuditReport();
+        EXPECT_EQ(CollectionEntries(1).size(), 0u);
+        EXPECT_EQ(error.ToString(), std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + error.message);
+    }
+}
+
+TEST_F(DescriptionTest, FailedLoadKeepsEarlierDatabases) {
+    LoadedDescription good;
+    ASSERT_TRUE(LoadDescription(R"({"notes": [{"id": 1}]})", good));
+    LoadedDescription bad;
+    EXPECT_FALSE(LoadDescription(R"({"notes": [{"id": 1}, {"id": 1}]})", bad));
+    EXPECT_EQ(LiveObjects().size(), 2u);  // the first load's database and selection
+    EXPECT_TRUE(HasNote(good.database, 1));
+}
+
+TEST_F(DescriptionTest, FilesCarryTheirNameInErrors) {
+    DescriptionError error;
+    LoadedDescription loaded;
+    EXPECT_FALSE(LoadDescriptionFile("/nonexistent/orders.json", loaded, &error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(error.ToString(), "/nonexistent/orders.json: cannot read the file");
+
+    std::string path = ::testing::TempDir() + "description_test.json";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF{\"notes\": [\n  {\"id\": true}]}";
+    }
+    EXPECT_FALSE(LoadDescriptionFile(path, loaded, &error));
+    EXPECT_EQ(error.ToString(), path + ":2:10: a note id must be a number or a \"0x...\" string, not a boolean");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << kGood;
+    }
+    EXPECT_TRUE(LoadDescriptionFile(path, loaded, &error)) << error.ToString();
+    std::remove(path.c_str());
+}
+
+TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {
+    LoadedDescription loaded;
+    DescriptionError error;
+    ASSERT_TRUE(LoadDescription(R"({"title": "a\"b\\c\/d\n\u00e9\ud83d\ude00"})", loaded, &error)) << error.ToString();
+    EXPECT_EQ(loaded.databaseTitle, "a\"b\\c/d\n\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_FALSE(LoadDescription(R"({"title": "\ud83d"})", loaded, &error));
+    EXPECT_NE(error.message.find("surrogate"), std::string::npos);
+}
+
+}  // namespace
