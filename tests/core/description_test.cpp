@@ -2,6 +2,7 @@
 // with its line and column, and leaves nothing behind.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "core_fixture.h"
 #include "notes_api.h"
@@ -275,6 +276,30 @@ TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {
     EXPECT_EQ(loaded.databaseTitle, "a\"b\\c/d\n\xC3\xA9\xF0\x9F\x98\x80");
     EXPECT_FALSE(LoadDescription(R"({"title": "\ud83d"})", loaded, &error));
     EXPECT_NE(error.message.find("surrogate"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The minimal example of docs/description-format.md loads as the document says.
+TEST_F(DescriptionTest, DocumentedExampleLoads) {
+    std::string path = __FILE__;
+    path = path.substr(0, path.rfind("tests/core/")) + "docs/description-format.md";
+    std::ifstream in(path);
+    ASSERT_TRUE(in) << path;
+    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t start = doc.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    start += 8;
+    std::string example = doc.substr(start, doc.find("```", start) - start);
+    LoadedDescription loaded;
+    DescriptionError error;
+    ASSERT_TRUE(LoadDescription(example, loaded, &error)) << error.ToString();
+    EXPECT_EQ(NoteCount(loaded.database), 2u);
+    EXPECT_EQ(loaded.columns.size(), 3u);
+    EXPECT_EQ(CollectionEntries(loaded.collection).size(), 4u);
+    EXPECT_EQ(IdTableContents(loaded.selection), std::vector<NoteId>{0x20FE});
 }
 
 }  // namespace

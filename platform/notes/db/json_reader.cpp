@@ -132,10 +132,16 @@ void JsonReader::ExpectWord(std::string_view word) {
 }
 
 void JsonReader::Enter() {
-    if (frames_.size() >= kMaxDepth) {
+    if (depth_ >= kMaxDepth) {
         Fail(here_, "values nest too deeply");
     }
-    frames_.emplace_back();
+    // Frames are kept for reuse, so reading many small objects allocates little.
+    if (depth_ == frames_.size()) {
+        frames_.emplace_back();
+    }
+    Frame& frame = frames_[depth_++];
+    frame.first = true;
+    frame.keys.clear();
 }
 
 void JsonReader::BeginObject() {
@@ -148,18 +154,18 @@ void JsonReader::BeginObject() {
 }
 
 bool JsonReader::NextMember(std::string& key, TextPos& keyPos) {
-    Frame& frame = frames_.back();
+    Frame& frame = frames_[depth_ - 1];
     SkipSpace();
     if (frame.first) {
         if (At() == '}') {
             Advance();
-            frames_.pop_back();
+            --depth_;
             return false;
         }
     } else {
         if (At() == '}') {
             Advance();
-            frames_.pop_back();
+            --depth_;
             return false;
         }
         if (At() != ',') {
@@ -192,11 +198,11 @@ void JsonReader::BeginArray() {
 }
 
 bool JsonReader::NextElement() {
-    Frame& frame = frames_.back();
+    Frame& frame = frames_[depth_ - 1];
     SkipSpace();
     if (At() == ']') {
         Advance();
-        frames_.pop_back();
+        --depth_;
         return false;
     }
     if (!frame.first) {
@@ -234,8 +240,15 @@ std::string JsonReader::ReadString() {
             Fail(here_, "control character in a string (write \\n, \\t or \\u00XX)");
         }
         if (c != '\\') {
-            out += c;
-            Advance();
+            // A run of plain characters holds no line break: append it at once.
+            std::size_t end = pos_;
+            while (end < text_.size() && text_[end] != '"' && text_[end] != '\\' &&
+                   static_cast<unsigned char>(text_[end]) >= 0x20) {
+                ++end;
+            }
+            out.append(text_.data() + pos_, end - pos_);
+            here_.column += static_cast<int>(end - pos_);
+            pos_ = end;
             continue;
         }
         TextPos escape = here_;

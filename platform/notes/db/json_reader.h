@@ -68,7 +68,8 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     TextPos here_;
-    std::vector<Frame> frames_;
+    std::vector<Frame> frames_;  // frames_[0, depth_) are the open containers
+    std::size_t depth_ = 0;
 };
 
 }  // namespace notescore::detail
