@@ -1,0 +1,94 @@
+// Formula speed: compiling a formula of a few terms, and evaluating it against a small
+// note, directly and through the ordinal operations as the row writer drives them.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "note_model.h"
+#include "notes_api.h"
+#include "notescore/audit.h"
+#include "notescore/database.h"
+#include "notescore/formula.h"
+#include "notescore/timedate.h"
+
+namespace {
+
+const char kFormula[] = "@If(Amount > 10; @UpperCase(Subject) + \" (\" + @Text(Amount) + \")\"; Subject)";
+
+notescore::detail::StoredNote SmallNote() {
+    notescore::detail::StoredNote note;
+    note.id = 0x123;
+    std::vector<uint8_t> bytes;
+    notescore::EncodeValue(notescore::Value::Text("Quarterly report"), bytes);
+    note.items.push_back({"Subject", bytes});
+    notescore::EncodeValue(notescore::Value::Number(12.5), bytes);
+    note.items.push_back({"Amount", bytes});
+    notescore::EncodeValue(notescore::Value::TextList({"red", "green", "blue"}), bytes);
+    note.items.push_back({"Tags", bytes});
+    return note;
+}
+
+void BM_Compile(benchmark::State& state) {
+    for (auto _ : state) {
+        auto bytes = notescore::CompileFormulaBytes(kFormula);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+BENCHMARK(BM_Compile);
+
+void BM_Decompile(benchmark::State& state) {
+    auto bytes = notescore::CompileFormulaBytes(kFormula);
+    std::string source;
+    for (auto _ : state) {
+        notescore::DecompileFormulaBytes(bytes.data(), bytes.size(), source);
+        benchmark::DoNotOptimize(source.data());
+    }
+}
+BENCHMARK(BM_Decompile);
+
+void BM_Evaluate(benchmark::State& state) {
+    auto note = SmallNote();
+    auto bytes = notescore::CompileFormulaBytes(kFormula);
+    notescore::Value result;
+    for (auto _ : state) {
+        notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note, result);
+        benchmark::DoNotOptimize(result.texts.data());
+    }
+}
+BENCHMARK(BM_Evaluate);
+
+// One formula cell as the library computes it: 2040, 182, 2412, 2429, 182/183/143, 2413.
+void BM_CellThroughOperations(benchmark::State& state) {
+    notescore::ResetCore();
+    uint32_t database = notescore::CreateDatabase("bench");
+    notescore::AddNote(database, 0x123);
+    for (const auto& item : SmallNote().items) {
+        notescore::AddRawItem(database, 0x123, item.name, item.bytes);
+    }
+    uint32_t note = 0;
+    NoteOpen(database, 0x123, 0, &note);
+    const uint16_t length = static_cast<uint16_t>(sizeof kFormula - 1);
+    for (auto _ : state) {
+        uint32_t formula = 0, computation = 0, result = 0, resultLength = 0;
+        uint16_t compiledLength = 0;
+        FormulaCompile(nullptr, 0, kFormula, length, &formula, &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ComputeStart(0, OSLockHandle(formula), &computation);
+        ComputeEvaluate(computation, note, &result, &resultLength, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(OSLockHandle(result));
+        OSUnlockHandle(result);
+        OSFreeHandle(result);
+        OSUnlockHandle(formula);
+        OSFreeHandle(formula);
+        ComputeEnd(computation);
+    }
+    NoteClose(note);
+    if (!notescore::LibraryLeftNothing()) {
+        state.SkipWithError("the cell left library objects behind");
+    }
+    notescore::ResetCore();
+}
+BENCHMARK(BM_CellThroughOperations);
+
+}  // namespace
+
+BENCHMARK_MAIN();
