@@ -24,8 +24,6 @@ void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
     }
 }
 
-namespace {
-
 void AppendDouble(std::vector<uint8_t>& out, double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
@@ -39,6 +37,8 @@ double ReadDouble(const uint8_t* p) {
     std::memcpy(&d, &bits, sizeof d);
     return d;
 }
+
+namespace {
 
 void AppendTime(std::vector<uint8_t>& out, const TimeDate& t) {
     AppendU32(out, t.innards[0]);

@@ -22,20 +22,6 @@ uint32_t Checksum(const uint8_t* bytes, std::size_t size) {
     return hash;
 }
 
-void AppendDouble(std::vector<uint8_t>& out, double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    AppendU32(out, static_cast<uint32_t>(bits & 0xFFFFFFFFu));
-    AppendU32(out, static_cast<uint32_t>(bits >> 32));
-}
-
-double ReadDouble(const uint8_t* p) {
-    uint64_t bits = static_cast<uint64_t>(ReadU32(p)) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-}
-
 void AppendName(std::vector<uint8_t>& out, const std::string& name) {
     out.push_back(static_cast<uint8_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());

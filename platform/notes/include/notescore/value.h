@@ -51,5 +51,8 @@ uint16_t ReadU16(const uint8_t* p);
 uint32_t ReadU32(const uint8_t* p);
 void AppendU16(std::vector<uint8_t>& out, uint16_t v);
 void AppendU32(std::vector<uint8_t>& out, uint32_t v);
+// An IEEE double as 8 little-endian bytes.
+void AppendDouble(std::vector<uint8_t>& out, double d);
+double ReadDouble(const uint8_t* p);
 
 }  // namespace notescore
