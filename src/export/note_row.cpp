@@ -1,0 +1,148 @@
+/* A data row: each cell from the note's item or the column's formula. Every block the row
+ * obtains (compiled formula, computation, result) is released before the next cell, and the
+ * note is closed on every return after it was opened. */
+#include "note_row.h"
+
+#include <string.h>
+
+#include "column_table.h"
+#include "notes_api.h"
+#include "output_stream.h"
+#include "page_output.h"
+#include "page_pieces.h"
+#include "ui/report_message.h"
+#include "resource.h"
+#include "text_buffer.h"
+#include "value_format.h"
+
+/* Item lookups with a found item return 0; anything else means the note lacks it. */
+static Status LookUpItem(uint32_t note, const char* name) {
+    return ItemLookup(note, name, static_cast<uint16_t>(strlen(name)), NULL, NULL, NULL, NULL);
+}
+
+/* The item's value converted by the core, separated by ",", escaped into the cell. */
+static Status WriteItemCell(uint32_t note, const char* name) {
+    BlockId item;
+    BlockId value;
+    uint16_t type = 0;
+    uint32_t valueLength = 0;
+    uint16_t length;
+    Status status = ItemLookup(note, name, static_cast<uint16_t>(strlen(name)), &item, &type, &value, &valueLength);
+    if (status != 0) {
+        return status;
+    }
+    /* Cleared first, so a conversion that writes nothing leaves an empty cell. */
+    TextBuffer[0] = '\0';
+    /* A 16-bit length never passes the maximum asked for, so the buffer always holds it. */
+    length = ItemValueToText(type, value, valueLength, TextBuffer, ITEM_TEXT_MAX, ',');
+    TextBuffer[length] = '\0';
+    WriteHtmlTextZ(TextBuffer);
+    return 0;
+}
+
+/* Compiles the column's formula, evaluates it against the note and writes the formatted
+ * result. The formula, the computation and the result are released on every path. */
+static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32_t module) {
+    uint32_t formula = 0;
+    uint16_t compiledLength = 0;
+    uint16_t errorStatus = 0, errorLine = 0, errorColumn = 0, errorOffset = 0, errorLength = 0;
+    const void* compiled;
+    uint32_t computation = 0;
+    uint32_t result = 0;
+    uint32_t resultLength = 0;
+    const uint8_t* resultBytes;
+    CellText cell;
+    Status status;
+
+    status = FormulaCompile(NULL, 0, column->formulaText, static_cast<uint16_t>(strlen(column->formulaText)), &formula,
+                            &compiledLength, &errorStatus, &errorLine, &errorColumn, &errorOffset, &errorLength);
+    if (status != 0) {
+        return status;
+    }
+    compiled = OSLockHandle(formula);
+    if (compiled == NULL) {
+        OSFreeHandle(formula);
+        ReportMessage(module, MSG_LOCK_FAILED);
+        return MSG_LOCK_FAILED;
+    }
+    status = ComputeStart(0, compiled, &computation);
+    if (status != 0) {
+        OSUnlockHandle(formula);
+        OSFreeHandle(formula);
+        return status;
+    }
+    status = ComputeEvaluate(computation, note, &result, &resultLength, NULL, NULL, NULL);
+    if (status != 0) {
+        OSUnlockHandle(formula);
+        OSFreeHandle(formula);
+        ComputeEnd(computation);
+        return status;
+    }
+    resultBytes = static_cast<const uint8_t*>(OSLockHandle(result));
+    if (resultBytes == NULL) {
+        OSFreeHandle(result);
+        OSUnlockHandle(formula);
+        OSFreeHandle(formula);
+        ComputeEnd(computation);
+        ReportMessage(module, MSG_LOCK_FAILED);
+        return MSG_LOCK_FAILED;
+    }
+    status = FormatResultValue(resultBytes, resultLength, column, &cell);
+    if (status != 0) {
+        OSUnlockHandle(result);
+        OSFreeHandle(result);
+        OSUnlockHandle(formula);
+        OSFreeHandle(formula);
+        ComputeEnd(computation);
+        return status;
+    }
+    WriteHtmlText(cell.text, cell.length);
+    OSUnlockHandle(result);
+    OSFreeHandle(result);
+    OSUnlockHandle(formula);
+    OSFreeHandle(formula);
+    return ComputeEnd(computation);
+}
+
+static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t module) {
+    Status status = 0;
+    WriteCellStart();
+    WriteHtml(PAGE_FONT_START);
+    /* An empty item name never matches, so such a column goes on to its formula. */
+    if (LookUpItem(note, column->itemName) == 0) {
+        status = WriteItemCell(note, column->itemName);
+    } else if (column->formulaText[0] != '\0') {
+        status = WriteFormulaCell(note, column, module);
+    }
+    if (status != 0) {
+        return status;
+    }
+    WriteHtml(PAGE_FONT_END);
+    WriteHtml(PAGE_CELL_END);
+    return 0;
+}
+
+Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
+    uint32_t note = 0;
+    uint16_t c;
+    Status status = NoteOpen(database, noteId, 0, &note);
+    if (status != 0) {
+        ReportMessage(module, MSG_OPEN_NOTE);
+        return status;
+    }
+    WriteHtml(PAGE_ROW_START);
+    for (c = 0; c < ColumnTable.count && c < COLUMN_TABLE_SLOTS; c++) {
+        status = WriteCell(note, &ColumnTable.columns[c], module);
+        if (status != 0) {
+            NoteClose(note); /* the cell's failure is the one returned */
+            return status;
+        }
+    }
+    WriteHtml(PAGE_ROW_END);
+    status = NoteClose(note);
+    if (status != 0) {
+        ReportMessage(module, MSG_CLOSE_NOTE);
+        return status;
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+/* The pieces of markup and fixed text that make up the page, each written once. The page is
+ * the pieces one after another, with nothing between them. */
+#ifndef TABULOR_PAGE_PIECES_H
+#define TABULOR_PAGE_PIECES_H
+
+#include "product.h"
+
+#define PAGE_FONT_START "<font color='#4169E1'>"
+#define PAGE_FONT_END "</font>"
+
+/* Head. */
+#define PAGE_HTML_START "<html>"
+#define PAGE_AUTHOR "<head><meta name='Author' content='" TABULOR_MAKER "'>"
+#define PAGE_GENERATOR "<meta name='generator' content='" TABULOR_MAKER " - " TABULOR_PRODUCT "'>"
+#define PAGE_TITLE "<title>" TABULOR_PRODUCT " V " TABULOR_VERSION_TEXT "</title></head>"
+#define PAGE_BODY_START "<body bgcolor='#FFFFE2'>"
+/* The banner: the maker's site as an absolute URL in the link (an unquoted attribute value)
+ * and as its bare host name in the link text. */
+#define PAGE_BANNER                                                                          \
+    "<center><H2><font color='#FF0000'>" TABULOR_MAKER " <a href=" TABULOR_SITE_URL ">"     \
+    TABULOR_SITE_HOST "</a> - Tabulor V " TABULOR_VERSION_TEXT                               \
+    " - June 2004, Windows NT/Intel</font></H2></center>"
+#define PAGE_TABLE_START "<table width='100%' border='1' cellpadding='0' cellspacing='0'>"
+#define PAGE_TITLES_START "<thead bgcolor='#BBDDFF'>"
+#define PAGE_TITLES_END "</thead>"
+
+/* Rows and cells, for the title row and the data rows alike. */
+#define PAGE_ROW_START "<tr>"
+#define PAGE_ROW_END "</tr>"
+#define PAGE_CELL_OPEN "<"
+#define PAGE_CELL_TAG "td"
+#define PAGE_CELL_ALIGN " align='center'"
+#define PAGE_CELL_CLOSE ">"
+#define PAGE_CELL_END "</td>"
+#define PAGE_TITLE_FONT_START "<b>" PAGE_FONT_START
+#define PAGE_TITLE_FONT_END PAGE_FONT_END "</b>"
+
+/* End. */
+#define PAGE_TABLE_END "</table>"
+#define PAGE_BODY_END "</body>"
+#define PAGE_HTML_END "</html>"
+
+/* Written instead of the titles' source when the host's descriptor array cannot be locked;
+ * it comes before the page starts. */
+#define PAGE_NO_DESCRIPTORS "pColDesc este NULL"
+
+#endif
