@@ -221,6 +221,13 @@ Lexeme Scanner::ScanTime(const Position& start) {
     }
     std::string_view inside = source_.substr(begin, pos_ - begin);
     Advance();
+    // Spaces just inside the brackets are not part of the time.
+    while (!inside.empty() && (inside.front() == ' ' || inside.front() == '\t')) {
+        inside.remove_prefix(1);
+    }
+    while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t')) {
+        inside.remove_suffix(1);
+    }
     TimeDate time{};
     if (!ParseIsoTime(inside, time)) {
         return Fail(start, "not a valid date or time");
