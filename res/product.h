@@ -6,7 +6,12 @@
 
 #define TABULOR_MAKER "Korvane"
 #define TABULOR_PRODUCT "Tabulor for Lotus Notes"
-#define TABULOR_VERSION_TEXT "2.0"
+/* The version as numbers (the version resource) and as text (the About box, the page). */
+#define TABULOR_VERSION_MAJOR 2
+#define TABULOR_VERSION_MINOR 0
+#define TABULOR_STRINGIZE_(x) #x
+#define TABULOR_STRINGIZE(x) TABULOR_STRINGIZE_(x)
+#define TABULOR_VERSION_TEXT TABULOR_STRINGIZE(TABULOR_VERSION_MAJOR) "." TABULOR_STRINGIZE(TABULOR_VERSION_MINOR)
 #define TABULOR_SITE_HOST "www.korvane.example"
 #define TABULOR_SITE_URL "http://www.korvane.example/"
 
