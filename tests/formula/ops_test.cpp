@@ -157,6 +157,18 @@ TEST_F(FormulaOps, DecompileGivesCanonicalTextWithLengthAndNul) {
     notescore::HostFreeBlock(compiled);
 }
 
+TEST_F(FormulaOps, DecompiledTextMustFitASixteenBitLength) {
+    // Every quote of the braced text takes a backslash in the canonical form.
+    uint32_t compiled = notescore::HostCompileFormula("{" + std::string(40000, '"') + "}");
+    ASSERT_NE(compiled, 0u);
+    uint32_t text = 0;
+    uint16_t length = 0;
+    EXPECT_EQ(FormulaDecompile(OSLockHandle(compiled), 0, &text, &length), notescore::ERR_FORMULA_TOO_LONG);
+    OSUnlockHandle(compiled);
+    notescore::HostFreeBlock(compiled);
+    EXPECT_TRUE(LibraryObjectsBesides(note_).empty()) << notescore::AuditReport();
+}
+
 TEST_F(FormulaOps, DamagedCompiledFormulasAreRefused) {
     std::vector<uint8_t> good = notescore::CompileFormulaBytes("Subject + \"!\"");
     struct Damage {
