@@ -185,6 +185,7 @@ TEST_F(FormulaOps, DamagedCompiledFormulasAreRefused) {
     damages.back().bytes[8] = 0xF0;
     damages.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.end() - 1)});
     damages.push_back({"shorter than a header", std::vector<uint8_t>(good.begin(), good.begin() + 5)});
+    damages.push_back({"empty", {}});
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         uint32_t block = notescore::HostAllocBlock(d.bytes.data(), d.bytes.size(), "damaged formula");

@@ -49,7 +49,9 @@ bool BytesAfter(const void* address, std::size_t& available) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     for (const auto& entry : Blocks()) {
         auto begin = reinterpret_cast<std::uintptr_t>(entry.second.data());
-        if (at >= begin && at < begin + entry.second.size()) {
+        // An empty block still owns its (unreadable) first address.
+        bool inside = at < begin + entry.second.size() || (entry.second.empty() && at == begin);
+        if (at >= begin && inside) {
             available = begin + entry.second.size() - at;
             return true;
         }
