@@ -82,6 +82,14 @@ TEST_F(CollectionFixture, EveryCapReadsTheWholeViewInOrder) {
     EXPECT_AUDIT_CLEAN();
 }
 
+TEST_F(CollectionFixture, CapIsAtLeastOneAndResetRestoresTheDefault) {
+    SetCollectionReadCap(0);
+    EXPECT_EQ(CollectionReadCap(), 1u);
+    SetCollectionReadCap(7);
+    ResetCore();
+    EXPECT_EQ(CollectionReadCap(), kDefaultCollectionReadCap);
+}
+
 TEST_F(CollectionFixture, DefaultCapIs16384Entries) {
     EXPECT_EQ(CollectionReadCap(), kDefaultCollectionReadCap);
     std::vector<NoteId> many(40000, 0x10);

@@ -214,6 +214,8 @@ const BadCase kBadCases[] = {
     {"unknown date part", "{\"view\": {\"columns\": [{\"timeFormat\": {\"date\": \"long\"}}]}}", 1, 47,
      "unknown date part \"long\""},
     {"format of three bytes", "{\"view\": {\"columns\": [{\"timeFormat\": [1, 2, 3]}]}}", 1, 38, "exactly four bytes"},
+    {"formula that does not compile", "{\"view\": {\"columns\": [\n  {\"formula\": \"Amount +\"}]}}", 2, 15,
+     "the formula does not compile: "},
     {"flag not a boolean", "{\"view\": {\"columns\": [{\"fixedNumbers\": 1}]}}", 1, 40, "must be a boolean"},
     {"nested list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [[\"x\"]]}}]}", 1, 38,
      "a list holds texts or numbers, not an array"},

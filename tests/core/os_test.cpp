@@ -77,3 +77,55 @@ TEST_F(OsTest, LoadStringOfAnUnknownModuleIsEmpty) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace {
+
+// The filter's module, loaded from beside this program as a host loads it.
+void* FilterModule() {
+    char self[4096] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        return nullptr;
+    }
+    std::string path(self, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + "tabulor.so";
+    return dlopen(path.c_str(), RTLD_NOW);
+}
+
+TEST_F(OsTest, LoadStringReadsTheModulesStringTableWithinMax) {
+    if (dlsym(RTLD_DEFAULT, "LoadStringA") == nullptr) {
+        GTEST_SKIP() << "this build has no Win32 layer to read string tables";
+    }
+    void* module = FilterModule();
+    ASSERT_NE(module, nullptr);
+    uint32_t token = ModuleToken(module);
+    const std::string full = "Unable to open ASCII output file.";
+    struct Case {
+        uint16_t number;
+        uint16_t max;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {13184, 255, full},
+        {13184, static_cast<uint16_t>(full.size()), full},
+        {13184, 6, "Unable"},
+        {13184, 0, ""},
+        {13999, 255, ""},  // no such string
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " max " + std::to_string(c.max));
+        std::string buffer(static_cast<std::size_t>(c.max) + 1, 'x');
+        uint16_t length = OSLoadString(token, c.number, buffer.data(), c.max);
+        EXPECT_EQ(length, c.expected.size());
+        EXPECT_EQ(std::string(buffer.c_str()), c.expected);
+    }
+    dlclose(module);
+    EXPECT_AUDIT_CLEAN();
+}
+
+}  // namespace
+#endif

@@ -12,6 +12,7 @@
 #include "db_state.h"
 #include "json_reader.h"
 #include "notescore/database.h"
+#include "notescore/formula.h"
 #include "notescore/timedate.h"
 #include "notescore/value.h"
 
@@ -562,7 +563,14 @@ private:
             } else if (key == "item") {
                 column.itemName = ReadText("a column's item name");
             } else if (key == "formula") {
+                // A formula that does not compile could never reach a column descriptor:
+                // say so here, where the file can be mended.
+                TextPos pos = json_.Here();
                 column.formula = ReadText("a column formula");
+                FormulaError formulaError;
+                if (!column.formula.empty() && CompileFormulaBytes(column.formula, &formulaError).empty()) {
+                    Fail(pos, "the formula does not compile: " + formulaError.message);
+                }
             } else if (key == "flags") {
                 column.flags = static_cast<uint32_t>(ReadInteger("column flags", 0, 0xFFFFFFFFu)) |
                                (column.flags & kColumnFlagFixedNumbers);
