@@ -127,6 +127,7 @@
 
 #ifndef RC_INVOKED
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
