@@ -1,0 +1,22 @@
+// Loading the filter as the client loads it: the platform's module loader, the load-time
+// entry, and the exports by name. Each platform has its own module_<platform>.cpp.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// The filter's file beside the host's own executable (tabulor.so, or tabulor.dll).
+std::string DefaultFilterPath();
+
+// Loads the module and runs its load-time entry as the loader would. Null, with the
+// loader's reason in why, when it cannot be loaded.
+void* LoadFilterModule(const std::string& path, std::string& why);
+
+// The address of an export by name; null, with the reason in why, when there is none.
+void* FindExport(void* module, const char* name, std::string& why);
+
+// Runs the unload entry and releases the module.
+void UnloadFilterModule(void* module);
+
+}  // namespace host

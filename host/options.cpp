@@ -1,0 +1,160 @@
+#include "options.h"
+
+#include "exit_status.h"
+
+namespace host {
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "--scope=all" and "--scope all" both work.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
+               std::string& error) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+    }
+    value = args[++i];
+    return true;
+}
+
+bool Is(const std::string& arg, const std::string& name) {
+    return arg == name || (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0);
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    out = Options{};
+    bool onlyOperands = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (onlyOperands || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (!out.description.empty()) {
+                error = "one description file only (got \"" + out.description + "\" and \"" + arg + "\")";
+                return false;
+            }
+            out.description = arg;
+        } else if (arg == "--") {
+            onlyOperands = true;
+        } else if (arg == "-h" || arg == "--help") {
+            out.help = true;
+        } else if (arg == "--version") {
+            out.version = true;
+        } else if (arg == "--cancel") {
+            out.cancel = true;
+        } else if (Is(arg, "--scope")) {
+            if (!TakeValue(args, i, "--scope", value, error)) {
+                return false;
+            }
+            if (value == "all") {
+                out.scope = ScopeAnswer::All;
+            } else if (value == "selected") {
+                out.scope = ScopeAnswer::Selected;
+            } else {
+                error = "--scope is \"all\" or \"selected\", not \"" + value + "\"";
+                return false;
+            }
+        } else if (arg == "-o" || Is(arg, "--output")) {
+            if (!TakeValue(args, i, arg == "-o" ? "-o" : "--output", value, error)) {
+                return false;
+            }
+            if (value.empty()) {
+                error = "--output needs a file name";
+                return false;
+            }
+            out.output = value;
+        } else if (Is(arg, "--filter")) {
+            if (!TakeValue(args, i, "--filter", value, error)) {
+                return false;
+            }
+            out.filter = value;
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    if (out.help || out.version) {
+        return true;
+    }
+    if (out.cancel && out.scope != ScopeAnswer::Unset) {
+        error = "--cancel and --scope contradict each other: Cancel exports nothing";
+        return false;
+    }
+    if (out.description.empty()) {
+        error = "no description file given";
+        return false;
+    }
+    return true;
+}
+
+std::string FileNameForFilter(const Options& options) {
+    std::string name = options.output;
+    if (name.empty()) {
+        name = options.description;
+        std::size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos) {
+            name = name.substr(slash + 1);
+        }
+        if (EndsWith(name, ".json")) {
+            name.resize(name.size() - 5);
+        }
+    }
+    if (EndsWith(name, ".html")) {
+        name.resize(name.size() - 5);
+    }
+    return name;
+}
+
+std::string HelpText(const std::string& program) {
+    return "Usage: " + program + " [OPTIONS] DESCRIPTION.json\n"
+           "\n"
+           "Exports a view to an HTML page the way the Notes client does it: loads the filter\n"
+           "module, builds the database that DESCRIPTION.json describes in the emulated Notes\n"
+           "core, hands the filter the view record and its column descriptors, and calls the\n"
+           "filter's ExportView. The filter then shows its About box, asks whether to export\n"
+           "all documents or only the selected ones, and writes NAME.html.\n"
+           "\n"
+           "Answering the dialogs:\n"
+           "  With --scope or --cancel the host answers them as told. Otherwise, when standard\n"
+           "  input is a terminal, it draws each dialog in the terminal and you choose with the\n"
+           "  keys shown. Otherwise it answers as a user pressing Enter at each dialog: OK at the\n"
+           "  About box and OK at the options dialog (all documents), and says so.\n"
+           "\n"
+           "Options:\n"
+           "  -o, --output NAME      the file name the user gives; the filter appends \".html\"\n"
+           "                         (NAME.html is accepted as well). Default: the description's\n"
+           "                         name without \".json\", in the current folder.\n"
+           "      --scope all        press OK with \"All documents\" chosen\n"
+           "      --scope selected   choose \"Selected documents\", then press OK\n"
+           "      --cancel           press Cancel in the options dialog\n"
+           "      --filter PATH      the filter module to load (default: tabulor.so beside\n"
+           "                         this program)\n"
+           "  -h, --help             show this text\n"
+           "      --version          show the host's version\n"
+           "\n"
+           "Exit statuses:\n"
+           "  " + std::to_string(kExitSuccess) + "  the page was written\n"
+           "  " + std::to_string(kExitExportFailed) + "  the export failed: the filter returned a status (shown with its meaning) or\n"
+           "     showed a message\n"
+           "  " + std::to_string(kExitUsage) + "  usage error, or the description file does not load (file:line:column: why)\n"
+           "  " + std::to_string(kExitFilterNotLoadable) + "  the filter module cannot be loaded (the loader's reason is shown)\n"
+           "  " + std::to_string(kExitCancelled) + "  the user pressed Cancel; no file is written\n"
+           "  " + std::to_string(kExitDialogError) + "  a dialog was left open or could not be shown\n"
+           "\n"
+           "Messages the filter shows appear on standard error, as the client would show them.\n"
+           "\n"
+           "Example:\n"
+           "  " + program + " --scope all -o out/orders examples/orders.json\n"
+           "  writes out/orders.html with every document of the sample order book.\n";
+}
+
+}  // namespace host

@@ -1,0 +1,141 @@
+// The user at the filter's real dialogs under Windows: a person at the screen, or the driver
+// thread playing a script (the command line's answers, --drive SCRIPT, or Enter at each
+// dialog). What the options dialog did is seen by a hook on the user-interface thread,
+// which watches the commands its buttons send, since ExportView returns 0 for Cancel and
+// success alike.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dialog_caption_win32.h"
+#include "driver_win32.h"
+#include "exit_status.h"
+#include "resource.h"
+#include "user_answers.h"
+
+namespace host {
+namespace {
+
+struct Watch {
+    HHOOK hook = nullptr;
+    HWND options = nullptr;  // the options dialog, once shown
+    bool optionsShown = false;
+    bool confirmed = false;
+    bool cancelled = false;
+    bool driven = false;
+};
+
+Watch& Watched() {
+    static Watch watch;
+    return watch;
+}
+
+bool IsOptionsDialog(HWND window) {
+    return GetDlgItem(window, IDC_ALL_DOCUMENTS) != nullptr && GetDlgItem(window, IDC_OPTIONS_CANCEL) != nullptr;
+}
+
+// Sees every message sent to a window of the user-interface thread before its procedure does.
+LRESULT CALLBACK WatchDialogs(int code, WPARAM sentByOtherThread, LPARAM message) {
+    if (code == HC_ACTION) {
+        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(message);
+        Watch& watch = Watched();
+        if (sent->message == WM_INITDIALOG && IsOptionsDialog(sent->hwnd)) {
+            watch.options = sent->hwnd;
+            watch.optionsShown = true;
+        } else if (sent->message == WM_COMMAND && sent->hwnd == watch.options && watch.options != nullptr &&
+                   !watch.confirmed && !watch.cancelled) {
+            // A command is acted on only when the whole first parameter is the button's id.
+            watch.confirmed = sent->wParam == IDC_OPTIONS_OK;
+            watch.cancelled = sent->wParam == IDC_OPTIONS_CANCEL;
+        } else if (sent->message == WM_DESTROY && sent->hwnd == watch.options) {
+            watch.options = nullptr;
+        }
+    }
+    return CallNextHookEx(nullptr, code, sentByOtherThread, message);
+}
+
+// The steps a user takes for the command line's answers, or Enter at each dialog. The
+// dialogs are recognised by the captions their templates in the filter give them.
+std::vector<std::string> StepsFor(const Options& options, AnswerMode mode, HMODULE module) {
+    auto id = [](int number) { return std::to_string(number); };
+    std::vector<std::string> steps = {"wait " + DialogTemplateCaption(module, IDD_ABOUT)};
+    steps.push_back(mode == AnswerMode::PressEnter ? "key enter" : "click " + id(IDC_ABOUT_OK));
+    steps.push_back("expect-gone");
+    steps.push_back("wait " + DialogTemplateCaption(module, IDD_EXPORT_OPTIONS));
+    if (mode == AnswerMode::PressEnter) {
+        steps.push_back("key enter");
+    } else if (options.cancel) {
+        steps.push_back("click " + id(IDC_OPTIONS_CANCEL));
+    } else {
+        steps.push_back("click " + id(options.scope == ScopeAnswer::Selected ? IDC_SELECTED_DOCUMENTS
+                                                                              : IDC_ALL_DOCUMENTS));
+        steps.push_back("click " + id(IDC_OPTIONS_OK));
+    }
+    steps.push_back("expect-gone");
+    return steps;
+}
+
+}  // namespace
+
+AnswerMode ChooseAnswerMode(const Options& options, bool inputIsTerminal) {
+    if (!options.drive.empty() || options.cancel || options.scope != ScopeAnswer::Unset) {
+        return AnswerMode::Scripted;
+    }
+    return inputIsTerminal ? AnswerMode::Interactive : AnswerMode::PressEnter;
+}
+
+// Without its driver no one would answer the dialogs, and the export would wait for ever.
+[[noreturn]] void GiveUp(const std::string& why, int status) {
+    std::fprintf(stderr, "tabulor-host: %s\n", why.c_str());
+    std::exit(status);
+}
+
+void PrepareUser(const Options& options, AnswerMode mode, void* module) {
+    Watch& watch = Watched();
+    watch = Watch{};
+    watch.hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchDialogs, nullptr, GetCurrentThreadId());
+    if (watch.hook == nullptr) {
+        GiveUp("cannot watch the dialogs (error " + std::to_string(GetLastError()) + ")", kExitDialogError);
+    }
+    if (mode == AnswerMode::Interactive) {
+        return;  // the person at the screen answers the dialogs
+    }
+    std::vector<std::string> steps;
+    std::string error;
+    if (!options.drive.empty()) {
+        if (!LoadDriverScript(options.drive, steps, error)) {
+            GiveUp(error, kExitUsage);
+        }
+    } else {
+        steps = StepsFor(options, mode, static_cast<HMODULE>(module));
+    }
+    if (!StartDriver(steps, error)) {
+        GiveUp(error, kExitDialogError);
+    }
+    watch.driven = true;
+}
+
+DialogOutcome FinishUser() {
+    Watch& watch = Watched();
+    DialogOutcome outcome;
+    if (watch.driven) {
+        for (const std::string& problem : FinishDriver()) {
+            outcome.problems.push_back(problem);
+        }
+    }
+    if (watch.hook != nullptr) {
+        UnhookWindowsHookEx(watch.hook);
+    }
+    outcome.cancelled = watch.cancelled;
+    outcome.optionsConfirmed = watch.confirmed;
+    if (!watch.optionsShown && outcome.problems.empty()) {
+        outcome.problems.push_back("the filter never showed its options dialog");
+    }
+    watch = Watch{};
+    return outcome;
+}
+
+}  // namespace host

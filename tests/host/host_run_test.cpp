@@ -1,0 +1,230 @@
+// The host as a user runs it: one table of runs, each with its exit status, what it must
+// say on standard error and the page it must (or must not) leave.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "process_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::ProcessResult;
+using hosttest::RunOnTerminal;
+using hosttest::RunProgram;
+
+constexpr int kNoPage = -1;     // the run must leave no page
+constexpr int kAnyPage = -2;    // a page may be left; its rows do not matter
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+int DataRows(const std::string& page) {
+    int rows = 0;
+    for (std::size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 4)) {
+        ++rows;
+    }
+    return rows - 1;  // the title row
+}
+
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "hostrun-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // {dir}: this test's folder; {src}: the sources; {fixtures}: this folder's fixtures.
+    std::string Expand(const std::string& text) const {
+        std::string out = Replace(text, "{dir}", dir_.string());
+        out = Replace(out, "{src}", TABULOR_SOURCE_DIR);
+        out = Replace(out, "{fixtures}", TABULOR_FIXTURES_DIR);
+        out = Replace(out, "{core}", TABULOR_CORE_PATH);
+        return out;
+    }
+
+    std::vector<std::string> ExpandAll(const std::vector<std::string>& args) const {
+        std::vector<std::string> out;
+        for (const std::string& arg : args) {
+            out.push_back(Expand(arg));
+        }
+        return out;
+    }
+
+    fs::path dir_;
+};
+
+struct HostCase {
+    const char* name;
+    std::vector<std::string> args;
+    int exitStatus;
+    std::vector<std::string> errContains;  // each must appear on standard error
+    int rows;                              // data rows of {dir}/page.html, or kNoPage / kAnyPage
+    std::vector<std::string> outContains = {};
+};
+
+const std::string kSample = "{src}/examples/orders.json";
+
+const HostCase kCases[] = {
+    {"both scopes: all documents", {"--scope", "all", "-o", "{dir}/page", kSample}, 0,
+     {"\"All documents\" chosen", "wrote {dir}/page.html: 48 data rows, 17 columns"}, 48},
+    {"both scopes: the selection", {"--scope=selected", "--output={dir}/page", kSample}, 0,
+     {"\"Selected documents\" chosen", "wrote {dir}/page.html: 8 data rows"}, 8},
+    {"Cancel writes nothing", {"--cancel", "-o", "{dir}/page", kSample}, 4,
+     {"closed with \"Cancel\"", "cancelled by the user: no page was written"}, kNoPage},
+    {"no answers and no terminal: Enter at each dialog",
+     {"-o", "{dir}/page", kSample}, 0,
+     {"standard input is not a terminal", "(OK at the About box, OK at the options dialog: all documents)",
+      "dialog \"About Tabulor\" closed with \"OK\"", "48 data rows"}, 48},
+    {"a name given with .html gets no second one", {"--scope", "all", "-o", "{dir}/page.html", kSample}, 0,
+     {"wrote {dir}/page.html:"}, 48},
+    {"a view without documents", {"--scope", "all", "-o", "{dir}/page", "{fixtures}/empty_view.json"}, 0,
+     {"0 data rows, 1 column"}, 0},
+    {"a description with a mistake: line and column",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/bad_item.json"}, 2,
+     {"{fixtures}/bad_item.json:4:35: unknown member \"money\" in an item value"}, kNoPage},
+    {"a description that does not exist", {"--scope", "all", "-o", "{dir}/page", "{dir}/none.json"}, 2,
+     {"{dir}/none.json: cannot read the file"}, kNoPage},
+    {"a column formula that does not compile",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/broken_formula.json"}, 2,
+     {"{fixtures}/broken_formula.json:3:89: the formula does not compile", "line 1, column 12"}, kNoPage},
+    {"a filter file that does not exist", {"--filter", "{dir}/none.so", "--scope", "all", "-o", "{dir}/page", kSample},
+     3, {"cannot load the filter {dir}/none.so", "No such file or directory"}, kNoPage},
+    {"a filter file that is no module", {"--filter", kSample, "--scope", "all", "-o", "{dir}/page", kSample}, 3,
+     {"cannot load the filter", "orders.json"}, kNoPage},
+    {"a module that is no filter", {"--filter", "{core}", "--scope", "all", "-o", "{dir}/page", kSample}, 3,
+     {"the module has no DllMain entry"}, kNoPage},
+    {"the filter's message: no selection list",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/null_selection.json"}, 1,
+     {"message from the filter: Unable to access list of selected notes.",
+      "export failed: the filter returned status 13185 (Unable to access list of selected notes.)"}, kAnyPage},
+    {"the filter's status: the page cannot be opened",
+     {"--scope", "all", "-o", "{dir}/no/such/folder/page", kSample}, 1,
+     {"message from the filter: Unable to open ASCII output file.",
+      "export failed: the filter returned status 13184 (Unable to open ASCII output file.)"}, kNoPage},
+    {"the filter's message and a core status: a document that is gone",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_note.json"}, 1,
+     {"message from the filter: Unable to open note.",
+      "export failed: the filter returned status 770 = 0x0302 ERR_NOTE_NOT_FOUND (Note not found in the database)"},
+     kAnyPage},
+    {"a core status without a message: a formula fails on a document",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/failing_formula.json"}, 1,
+     {"export failed: the filter returned status 1030 = 0x0406 ERR_FORMULA_TYPE"}, kAnyPage},
+    {"usage: no description", {"--scope", "all"}, 2, {"no description file given", "Try 'tabulor-host --help'."},
+     kNoPage},
+    {"usage: a scope that does not exist", {"--scope", "some", kSample}, 2,
+     {"--scope is \"all\" or \"selected\", not \"some\""}, kNoPage},
+    {"usage: an unknown option", {"--everything", kSample}, 2, {"unknown option \"--everything\""}, kNoPage},
+    {"usage: Cancel and a scope at once", {"--cancel", "--scope", "all", kSample}, 2, {"contradict"}, kNoPage},
+    {"help", {"--help"}, 0, {}, kNoPage,
+     {"Usage: tabulor-host [OPTIONS] DESCRIPTION.json", "Exit statuses:", "  4  the user pressed Cancel",
+      "Example:"}},
+};
+
+TEST_F(HostRun, EachCaseEndsWithItsStatusAndSaysWhy) {
+    for (const HostCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ProcessResult run = RunProgram(TABULOR_HOST_PATH, ExpandAll(c.args));
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        for (const std::string& text : c.errContains) {
+            EXPECT_NE(run.err.find(Expand(text)), std::string::npos) << "missing: " << Expand(text) << "\n" << run.err;
+        }
+        for (const std::string& text : c.outContains) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+        }
+        EXPECT_EQ(run.err.find("left Notes objects behind"), std::string::npos) << run.err;
+        fs::path page = dir_ / "page.html";
+        if (c.rows == kNoPage) {
+            EXPECT_FALSE(fs::exists(page));
+        } else if (c.rows != kAnyPage) {
+            ASSERT_TRUE(fs::exists(page));
+            EXPECT_EQ(DataRows(ReadFile(page)), c.rows);
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "page.html.html"));
+    }
+}
+
+// The default name: the description's, in the current folder.
+TEST_F(HostRun, WithoutOutputThePageIsNamedAfterTheDescription) {
+    fs::path description = dir_ / "contacts.json";
+    fs::copy_file(fs::path(TABULOR_SOURCE_DIR) / "examples/minimal.json", description);
+    fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", description.string()});
+    fs::current_path(here);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    std::string page = ReadFile(dir_ / "contacts.html");
+    EXPECT_EQ(DataRows(page), 2);
+    EXPECT_NE(page.find("Ada Lovelace"), std::string::npos);
+    EXPECT_NE(page.find("$1250.50"), std::string::npos);
+}
+
+// ---- a person at the terminal ----
+
+struct TerminalCase {
+    const char* name;
+    std::vector<hosttest::TypedKeys> keys;
+    int exitStatus;
+    int rows;  // or kNoPage
+    std::vector<std::string> shown;
+};
+
+const TerminalCase kTerminalCases[] = {
+    {"Enter, then Selected documents and Enter",
+     {{"About Tabulor", "\r"}, {"Export :", "2"}, {"(*) Selected documents", "\r"}}, 0, 8,
+     {"\"Selected documents\" chosen", "8 data rows"}},
+    {"Enter twice: all documents", {{"About Tabulor", "\r"}, {"Export :", "\r"}}, 0, 48, {"48 data rows"}},
+    {"the Cancel key", {{"About Tabulor", "o"}, {"Export :", "c"}}, 4, kNoPage, {"cancelled by the user"}},
+    {"Escape changes nothing; leaving with the dialog open is a dialog error",
+     {{"About Tabulor", "\r"}, {"Export :", "\x1b"}, {"Export :", "\x04"}}, 5, kNoPage,
+     {"input ended with the dialog open"}},
+};
+
+TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
+    for (const TerminalCase& c : kTerminalCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), Expand(kSample)}, c.keys);
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out;
+        // The dialogs as the filter's resources describe them.
+        for (const char* text : {"About Tabulor", "Tabulor for Lotus Notes V 2.0", "Tabulor for Lotus Notes",
+                                 "Export :", "(*) All documents", "( ) Selected documents", "[[ OK ]]",
+                                 "[ Cancel ]"}) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << "not drawn: " << text << "\n" << run.out;
+        }
+        EXPECT_EQ(run.out.find("Help"), std::string::npos) << "the hidden Help button was drawn\n" << run.out;
+        for (const std::string& text : c.shown) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+        }
+        fs::path page = dir_ / "page.html";
+        if (c.rows == kNoPage) {
+            EXPECT_FALSE(fs::exists(page));
+        } else {
+            EXPECT_EQ(DataRows(ReadFile(page)), c.rows);
+        }
+    }
+}
+
+}  // namespace

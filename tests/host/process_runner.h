@@ -1,0 +1,32 @@
+// Runs a program as a user would from a shell, and collects what it did: the exit status,
+// standard output and standard error. Standard input is either a file or a terminal (a
+// pseudo-terminal the test types into).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+struct ProcessResult {
+    int exitStatus = -1;  // -1: killed (by a signal, or after the time limit)
+    bool timedOut = false;
+    std::string out;  // standard output (with a terminal: everything the terminal showed)
+    std::string err;  // standard error (empty with a terminal: it goes to the terminal)
+};
+
+// Runs program with args; standard input from inputFile ("/dev/null" when empty). Kills it
+// after timeoutSeconds.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& inputFile = "", int timeoutSeconds = 60);
+
+// Runs program on a pseudo-terminal, typing each of keys once the program has shown the
+// text that goes before it (waitFor) or after a pause when waitFor is empty.
+struct TypedKeys {
+    std::string waitFor;
+    std::string keys;
+};
+ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<TypedKeys>& script, int timeoutSeconds = 60);
+
+}  // namespace hosttest
