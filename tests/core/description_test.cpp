@@ -240,6 +240,24 @@ TEST_F(DescriptionTest, MalformedFilesReportLineColumnAndLeaveNothing) {
     }
 }
 
+// Every cut of a good file short of its end is refused, placed within the text, and leaves
+// nothing behind.
+TEST_F(DescriptionTest, EveryTruncationFailsCleanly) {
+    const std::string good = kGood;
+    for (std::size_t cut = 0; cut + 1 < good.size(); ++cut) {
+        std::string text = good.substr(0, cut);
+        if (text.find_last_not_of(" \n") == std::string::npos) {
+            continue;
+        }
+        LoadedDescription loaded;
+        DescriptionError error;
+        ASSERT_FALSE(LoadDescription(text, loaded, &error)) << "cut at " << cut;
+        EXPECT_GE(error.line, 1);
+        EXPECT_GE(error.column, 1);
+        ASSERT_TRUE(LiveObjects().empty()) << "cut at " << cut << ": " << AuditReport();
+    }
+}
+
 TEST_F(DescriptionTest, FailedLoadKeepsEarlierDatabases) {
     LoadedDescription good;
     ASSERT_TRUE(LoadDescription(R"({"notes": [{"id": 1}]})", good));
