@@ -323,3 +323,30 @@ TEST_F(DescriptionTest, DocumentedExampleLoads) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+namespace {
+
+// The sample databases shipped in examples/ load.
+TEST_F(DescriptionTest, ShippedExamplesLoad) {
+    std::string root = __FILE__;
+    root = root.substr(0, root.rfind("tests/core/"));
+    int loadedFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "examples")) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        LoadedDescription loaded;
+        DescriptionError error;
+        EXPECT_TRUE(LoadDescriptionFile(entry.path().string(), loaded, &error)) << error.ToString();
+        EXPECT_GT(NoteCount(loaded.database), 0u);
+        UnloadDescription(loaded);
+        ++loadedFiles;
+    }
+    EXPECT_GT(loadedFiles, 0);
+    EXPECT_TRUE(LiveObjects().empty()) << AuditReport();
+}
+
+}  // namespace

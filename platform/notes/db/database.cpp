@@ -57,6 +57,20 @@ bool SameItemName(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string HexId(uint32_t id) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    bool started = false;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        unsigned digit = (id >> shift) & 0xF;
+        if (digit != 0 || started || shift == 0) {
+            text += digits[digit];
+            started = true;
+        }
+    }
+    return text;
+}
+
 const StoredItem* StoredNote::FindItem(std::string_view name) const {
     for (const StoredItem& item : items) {
         if (SameItemName(item.name, name)) {

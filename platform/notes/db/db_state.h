@@ -50,4 +50,7 @@ StoredNote* OpenNoteMutable(uint32_t noteHandle);
 // Case-insensitive (ASCII) equality of item names; empty names never match.
 bool SameItemName(std::string_view a, std::string_view b);
 
+// "0x20FA": how IDs read in labels and messages.
+std::string HexId(uint32_t id);
+
 }  // namespace notescore::detail

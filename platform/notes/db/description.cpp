@@ -34,24 +34,11 @@ std::string DescriptionError::ToString() const {
 
 namespace {
 
+using detail::HexId;
 using detail::JsonFailure;
 using detail::JsonKind;
 using detail::JsonReader;
 using detail::TextPos;
-
-std::string HexId(uint32_t id) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "0x";
-    bool started = false;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        unsigned digit = (id >> shift) & 0xF;
-        if (digit != 0 || started || shift == 0) {
-            text += digits[digit];
-            started = true;
-        }
-    }
-    return text;
-}
 
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";

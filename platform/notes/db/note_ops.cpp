@@ -10,19 +10,6 @@
 
 using namespace notescore;
 
-namespace {
-
-std::string NoteLabel(NoteId id) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        hex += digits[(id >> shift) & 0xF];
-    }
-    return "note 0x" + hex;
-}
-
-}  // namespace
-
 extern "C" {
 
 Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uint32_t* note) {
@@ -41,7 +28,7 @@ Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uin
     if (db->Find(noteId) == nullptr) {
         return ERR_NOTE_NOT_FOUND;
     }
-    uint32_t handle = detail::RegisterObject(ObjectKind::Note, Owner::Library, NoteLabel(noteId));
+    uint32_t handle = detail::RegisterObject(ObjectKind::Note, Owner::Library, "note " + detail::HexId(noteId));
     detail::Db().openNotes[handle] = detail::OpenNote{database, noteId};
     *note = handle;
     return 0;
