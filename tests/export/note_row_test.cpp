@@ -1,0 +1,196 @@
+// Rows: each cell from the note's item or the column's formula, every result type through a
+// whole export, the order of the row's Notes calls, and each failure of a row.
+#include "export_fixture.h"
+#include "notescore/status.h"
+
+using namespace exporttest;
+using notescore::ColumnSpec;
+using notescore::Value;
+
+namespace {
+
+constexpr NumberFormat kGeneral{{0, 0, 0, 0}};
+constexpr NumberFormat kTwoDecimals{{2, 1, 0, 0}};
+constexpr TimeFormat kIsoDateOnly{{4, 0, 0, 1}};
+constexpr TimeFormat kDefaultTime{{0, 0, 0, 0}};
+const std::string kCellStart = "<td align='center'><font color='#4169E1'>";
+const std::string kCellEnd = "</font></td>";
+
+class NoteRowTest : public ExportTest {
+protected:
+    void OrderNote(NoteId id) {
+        AddNote(id, {{"Customer", Value::Text("Acme & Sons <ltd>")},
+                     {"Tags", Value::TextList({"red", "blue"})},
+                     {"Amount", Value::Number(1234.5)},
+                     {"Qty", Value::Numbers({1, 2.5}, {{3, 4}})},
+                     {"Due", Value::Time(At("2004-06-01 13:45"))},
+                     {"Window", Value::Times({At("2004-06-01")}, {{At("2004-06-02 08:00"), At("2004-06-03 17:00")}})},
+                     {"Blob", Value::Raw(0x1234, {1, 2, 3})}});
+    }
+};
+
+TEST_F(NoteRowTest, EachSourceAndEachResultType) {
+    struct Column {
+        ColumnSpec spec;
+        std::string cell;
+    } cells[] = {
+        {{"Text item", "Customer", "", 0, {}, {}}, "Acme &amp; Sons &lt;ltd&gt;"},
+        // Items are converted by Notes in its own way, whatever the column's formats say.
+        {{"Number item", "Amount", "", 0, kTwoDecimals, kIsoDateOnly}, "1234.5"},
+        {{"List item", "Tags", "", 0, {}, {}}, "red,blue"},
+        {{"Range item", "Qty", "", 0, {}, {}}, "1,2.5,3-4"},
+        {{"Formula text", "", "Customer + \"!\"", 0, {}, {}}, "Acme &amp; Sons &lt;ltd&gt;!"},
+        {{"Formula list", "", "Tags", 0, {}, {}}, "red,blue"},
+        {{"Formula number", "", "Amount * 2", 0, kTwoDecimals, {}}, "2469.00"},
+        {{"Formula override", "", "Amount * 1000", notescore::kColumnFlagFixedNumbers, kTwoDecimals, {}},
+         "1,234,500"},
+        {{"Formula numbers", "", "Qty", 0, kGeneral, {}}, "1,2.5; 3-4"},
+        {{"Formula time", "", "Due", 0, {}, kIsoDateOnly}, "2004-06-01"},
+        {{"Formula times", "", "Window", 0, {}, kIsoDateOnly}, "2004-06-01 ; 2004-06-02-06/03/2004 17:00:00"},
+        {{"Formula default time", "", "Due", 0, {}, kDefaultTime}, "06/01/2004 13:45:00"},
+        {{"Formula unknown type", "", "Blob", 0, {}, {}}, "TYPE_INVALID_OR_UNKNOWN"},
+        {{"Neither", "", "", 0, {}, {}}, ""},
+        {{"Missing item, no formula", "Nope", "", 0, {}, {}}, ""},
+        {{"Item before formula", "Customer", "\"formula\"", 0, {}, {}}, "Acme &amp; Sons &lt;ltd&gt;"},
+        {{"Formula when the item is missing", "Nope", "\"fallback\"", 0, {}, {}}, "fallback"},
+        {{"Formula markup", "", "\"<i>\" + Customer + \"</i>\"", 0, {}, {}},
+         "&lt;i&gt;Acme &amp; Sons &lt;ltd&gt;&lt;/i&gt;"},
+    };
+    std::vector<ColumnSpec> specs;
+    std::vector<std::string> titles, row;
+    for (const auto& c : cells) {
+        specs.push_back(c.spec);
+        titles.push_back(c.spec.title);
+        row.push_back(c.cell);
+    }
+    SetColumns(specs);
+    OrderNote(0x10);
+    Outcome outcome = Run();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.page, ExpectedPage(titles, {row}));
+    EXPECT_AUDIT_CLEAN();
+}
+
+// The formula cell compiles, starts, evaluates, formats, then releases the result, the
+// formula and the computation in that order; nothing is kept for the next note.
+TEST_F(NoteRowTest, TheFormulaCellsCallsInOrder) {
+    SetColumns({{"N", "", "Amount * 2", 0, {}, {}}});
+    OrderNote(0x10);
+    OrderNote(0x20);
+    notescore::StartTrace();
+    ASSERT_EQ(Run().status, 0);
+    std::vector<uint16_t> row;
+    bool inRow = false;
+    for (const auto& event : notescore::Trace()) {
+        if (event.ordinal == ORDINAL_NoteOpen) inRow = true;
+        if (inRow && event.ordinal != ORDINAL_OSLoadString) row.push_back(event.ordinal);
+        if (event.ordinal == ORDINAL_NoteClose) break;
+    }
+    std::vector<uint16_t> expected = {ORDINAL_NoteOpen,       ORDINAL_ItemLookup,     ORDINAL_FormulaCompile,
+                                      ORDINAL_OSLockHandle,   ORDINAL_ComputeStart,   ORDINAL_ComputeEvaluate,
+                                      ORDINAL_OSLockHandle,   ORDINAL_NumberToText,   ORDINAL_OSUnlockHandle,
+                                      ORDINAL_OSFreeHandle,   ORDINAL_OSUnlockHandle, ORDINAL_OSFreeHandle,
+                                      ORDINAL_ComputeEnd,     ORDINAL_NoteClose};
+    EXPECT_EQ(row, expected);
+    EXPECT_EQ(notescore::CallCount(ORDINAL_FormulaCompile), 2u);  // once per note, never cached
+    EXPECT_AUDIT_CLEAN();
+}
+
+// Each failure of a row ends the export with its status. Only the note's open and close
+// and a lock that yields null show a message; the page keeps the row's unfinished markup.
+TEST_F(NoteRowTest, EachFailureOfARow) {
+    SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Double", "", "Amount * 2", 0, {}, {}}});
+    OrderNote(0x10);
+    const std::string start = kPageHead + TitleRow({"Customer", "Double"});
+    const std::string firstCell = "<tr>" + kCellStart + "Acme &amp; Sons &lt;ltd&gt;" + kCellEnd;
+    // Locks before the row: descriptor array, 2 titles, 1 item name, 1 formula, 1 decompiled
+    // text, 1 collection buffer; the row's are the 8th (formula) and the 9th (result).
+    struct Case {
+        const char* name;
+        uint16_t ordinal;
+        unsigned nth;
+        Status injected;
+        Status status;
+        uint16_t message;  // 0: none
+        std::string page;
+    } cases[] = {
+        {"note cannot be opened", ORDINAL_NoteOpen, 1, notescore::ERR_NOTE_NOT_FOUND, notescore::ERR_NOTE_NOT_FOUND,
+         MSG_OPEN_NOTE, start},
+        {"item cannot be looked up", ORDINAL_ItemLookup, 2, notescore::ERR_NOTE_INVALID, notescore::ERR_NOTE_INVALID, 0,
+         start + "<tr>" + kCellStart},
+        {"formula does not compile", ORDINAL_FormulaCompile, 1, notescore::ERR_FORMULA_SYNTAX,
+         notescore::ERR_FORMULA_SYNTAX, 0, start + firstCell + kCellStart},
+        {"formula cannot be locked", ORDINAL_OSLockHandle, 8, 0, MSG_LOCK_FAILED, MSG_LOCK_FAILED,
+         start + firstCell + kCellStart},
+        {"computation cannot start", ORDINAL_ComputeStart, 1, notescore::ERR_NO_MEMORY, notescore::ERR_NO_MEMORY, 0,
+         start + firstCell + kCellStart},
+        {"evaluation fails", ORDINAL_ComputeEvaluate, 1, notescore::ERR_FORMULA_TYPE, notescore::ERR_FORMULA_TYPE, 0,
+         start + firstCell + kCellStart},
+        {"result cannot be locked", ORDINAL_OSLockHandle, 9, 0, MSG_LOCK_FAILED, MSG_LOCK_FAILED,
+         start + firstCell + kCellStart},
+        {"number cannot be converted", ORDINAL_NumberToText, 1, notescore::ERR_NUMBER_FORMAT,
+         notescore::ERR_NUMBER_FORMAT, 0, start + firstCell + kCellStart},
+        {"computation cannot end", ORDINAL_ComputeEnd, 1, notescore::ERR_COMPUTATION_INVALID,
+         notescore::ERR_COMPUTATION_INVALID, 0, start + firstCell + kCellStart + "2469"},
+        {"note cannot be closed", ORDINAL_NoteClose, 1, notescore::ERR_NOTE_INVALID, notescore::ERR_NOTE_INVALID,
+         MSG_CLOSE_NOTE, start + firstCell + kCellStart + "2469" + kCellEnd + "</tr>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notescore::ClearFaults();
+        notescore::FailCall(c.ordinal, c.nth, c.injected);
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.messages, c.message ? std::vector<std::string>{Message(c.message)} : std::vector<std::string>{});
+        EXPECT_EQ(outcome.page, c.page);
+        // A close or end that fails leaves its object with the core; the library asked once.
+        if (c.ordinal == ORDINAL_ComputeEnd || c.ordinal == ORDINAL_NoteClose) {
+            notescore::ClearFaults();
+            std::vector<notescore::LiveObject> left;
+            for (const auto& object : notescore::LiveObjects()) {
+                if (object.owner == notescore::Owner::Library) left.push_back(object);
+            }
+            ASSERT_EQ(left.size(), 1u) << notescore::AuditReport();
+            if (c.ordinal == ORDINAL_ComputeEnd) {
+                EXPECT_EQ(left[0].kind, notescore::ObjectKind::Computation);
+                EXPECT_EQ(ComputeEnd(left[0].handle), 0);
+            } else {
+                EXPECT_EQ(left[0].kind, notescore::ObjectKind::Note);
+                EXPECT_EQ(NoteClose(left[0].handle), 0);
+            }
+        }
+        EXPECT_AUDIT_CLEAN();
+    }
+}
+
+// A formula that could not be decompiled is compiled for the first note and fails there.
+TEST_F(NoteRowTest, ADecompileFailureStopsTheExportAtTheFirstNote) {
+    SetColumns({{"F", "", "Amount * 2", 0, {}, {}}});
+    OrderNote(0x10);
+    OrderNote(0x20);
+    notescore::FailCall(ORDINAL_FormulaDecompile, 1, notescore::ERR_FORMULA_CORRUPT);
+    Outcome outcome = Run();
+    notescore::FormulaError error;
+    EXPECT_TRUE(notescore::CompileFormulaBytes("Unable to decompile formula.\n", &error).empty());
+    EXPECT_NE(error.status, 0);
+    EXPECT_EQ(outcome.status, error.status);
+    EXPECT_TRUE(outcome.messages.empty());
+    EXPECT_EQ(notescore::CallCount(ORDINAL_FormulaCompile), 1u);
+    EXPECT_EQ(outcome.page, kPageHead + TitleRow({"F"}) + "<tr>" + kCellStart);
+    EXPECT_AUDIT_CLEAN();
+}
+
+// A conversion that writes nothing leaves the cell empty, not the previous cell's text.
+TEST_F(NoteRowTest, AnItemConversionThatWritesNothingGivesAnEmptyCell) {
+    SetColumns({{"C", "Customer", "", 0, {}, {}}});
+    AddNote(0x10, {{"Customer", Value::Text("Amber")}});
+    AddNote(0x20, {{"Customer", Value::Text("Beige")}});
+    AddNote(0x30, {{"Customer", Value::Text("Cyan")}});
+    notescore::FailCall(ORDINAL_ItemValueToText, 2, 0);
+    Outcome outcome = Run();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.page, ExpectedPage({"C"}, {{"Amber"}, {""}, {"Cyan"}}));
+    EXPECT_AUDIT_CLEAN();
+}
+
+}  // namespace
