@@ -1,6 +1,7 @@
 // Database description files: a good file loads whole; every malformed file is refused
 // with its line and column, and leaves nothing behind.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -298,9 +299,6 @@ TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {
     EXPECT_NE(error.message.find("surrogate"), std::string::npos);
 }
 
-}  // namespace
-
-namespace {
 
 // The minimal example of docs/description-format.md loads as the document says.
 TEST_F(DescriptionTest, DocumentedExampleLoads) {
@@ -322,11 +320,6 @@ TEST_F(DescriptionTest, DocumentedExampleLoads) {
     EXPECT_EQ(IdTableContents(loaded.selection), std::vector<NoteId>{0x20FE});
 }
 
-}  // namespace
-
-#include <filesystem>
-
-namespace {
 
 // The sample databases shipped in examples/ load.
 TEST_F(DescriptionTest, ShippedExamplesLoad) {
