@@ -77,6 +77,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.filter = value;
+#if defined(_WIN32)
+        } else if (Is(arg, "--drive")) {
+            if (!TakeValue(args, i, "--drive", value, error)) {
+                return false;
+            }
+            out.drive = value;
+#endif
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;
@@ -87,6 +94,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (out.cancel && out.scope != ScopeAnswer::Unset) {
         error = "--cancel and --scope contradict each other: Cancel exports nothing";
+        return false;
+    }
+    if (!out.drive.empty() && (out.cancel || out.scope != ScopeAnswer::Unset)) {
+        error = "--drive answers the dialogs itself: leave out --scope and --cancel";
         return false;
     }
     if (out.description.empty()) {
@@ -138,6 +149,10 @@ std::string HelpText(const std::string& program) {
            "      --cancel           press Cancel in the options dialog\n"
            "      --filter PATH      the filter module to load (default: tabulor.so beside\n"
            "                         this program)\n"
+#if defined(_WIN32)
+           "      --drive SCRIPT     answer the real dialogs with the driver thread, step by\n"
+           "                         step as SCRIPT says (see host/driver_win32.h)\n"
+#endif
            "  -h, --help             show this text\n"
            "      --version          show the host's version\n"
            "\n"

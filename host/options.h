@@ -12,6 +12,7 @@ struct Options {
     std::string description;  // the database description file
     std::string output;       // the file name handed to the filter ("" = from the description)
     std::string filter;       // the filter module ("" = beside the host)
+    std::string drive;        // Windows: the driver script that answers the dialogs ("" = none)
     ScopeAnswer scope = ScopeAnswer::Unset;
     bool cancel = false;
     bool help = false;
