@@ -13,6 +13,7 @@
 #include "notescore/audit.h"
 #include "notescore/database.h"
 #include "options.h"
+#include "product.h"
 #include "terminal.h"
 #include "user_answers.h"
 #include "view_setup.h"
@@ -77,7 +78,8 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
         return kExitSuccess;
     }
     if (options.version) {
-        std::printf("%s 2.0 (plays the Notes client for the Tabulor export filter)\n", program.c_str());
+        std::printf("%s " TABULOR_VERSION_TEXT " (plays the Notes client for the " TABULOR_PRODUCT " export filter)\n",
+                    program.c_str());
         return kExitSuccess;
     }
 

@@ -1,6 +1,4 @@
-// Windows loader: LoadLibraryA runs the filter's DllMain itself, as it does in the client.
-// The client makes the rich-edit window class (riched32.dll) available to its filters before
-// any of them runs, so the help dialog's rich-edit control can be created.
+// Windows loader: LoadLibraryA runs the module's DllMain itself, as it does for the client.
 #include <windows.h>
 
 #include <string>
@@ -11,31 +9,14 @@ namespace host {
 namespace {
 
 std::string LastErrorText() {
-    DWORD code = GetLastError();
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string why = length > 0 && text != nullptr ? std::string(text, length) : std::string();
-    if (text != nullptr) {
-        LocalFree(text);
+    DWORD error = GetLastError();
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                                  sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' ')) {
+        text[--length] = '\0';
     }
-    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ' || why.back() == '.')) {
-        why.pop_back();
-    }
-    return (why.empty() ? "error" : why) + " (error " + std::to_string(code) + ")";
-}
-
-bool MakeRichEditAvailable(std::string& why) {
-    static HMODULE richEdit = nullptr;
-    if (richEdit == nullptr) {
-        richEdit = LoadLibraryA("riched32.dll");
-    }
-    if (richEdit == nullptr) {
-        why = "riched32.dll, the rich-edit control of the filter's help dialog, cannot be loaded: " + LastErrorText();
-        return false;
-    }
-    return true;
+    return "error " + std::to_string(error) + (length > 0 ? ": " + std::string(text) : std::string());
 }
 
 }  // namespace
@@ -52,14 +33,11 @@ std::string DefaultFilterPath() {
 }
 
 void* LoadFilterModule(const std::string& path, std::string& why) {
-    if (!MakeRichEditAvailable(why)) {
-        return nullptr;
-    }
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
         why = LastErrorText();
     }
-    return module;
+    return reinterpret_cast<void*>(module);
 }
 
 void* FindExport(void* module, const char* name, std::string& why) {

@@ -1,7 +1,7 @@
-// Windows console: the C runtime's console input, one key at a time without echo. Arrow keys
-// arrive as a prefix (0 or 0xE0) followed by their scan code.
+// Windows console: one key at a time through the C runtime's console input.
 #include <conio.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -10,7 +10,8 @@
 namespace host {
 
 bool InputIsTerminal() {
-    return _isatty(_fileno(stdin)) != 0;
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 bool ErrorIsTerminal() {
@@ -19,19 +20,19 @@ bool ErrorIsTerminal() {
 
 int ReadKey() {
     int key = _getch();
-    if (key == 0 || key == 0xE0) {
+    if (key == 0 || key == 0xE0) {  // an arrow or function key: its code follows
         switch (_getch()) {
-            case 0x48: return kKeyUp;
-            case 0x50: return kKeyDown;
-            case 0x4B: return kKeyLeft;
-            case 0x4D: return kKeyRight;
+            case 72: return kKeyUp;
+            case 80: return kKeyDown;
+            case 75: return kKeyLeft;
+            case 77: return kKeyRight;
             default: return ReadKey();
         }
     }
     if (key == '\r') {
         return kKeyEnter;
     }
-    if (key == 4 || key == 26 || key == EOF) {  // Ctrl-D, Ctrl-Z
+    if (key == 4 || key == 26 || key == 3) {  // Ctrl-D, Ctrl-Z, Ctrl-C: the person leaves
         return kKeyEnd;
     }
     return key;
