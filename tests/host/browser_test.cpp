@@ -74,7 +74,7 @@ std::vector<std::string> CellTexts(const std::string& row) {
 class SamplePageInBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(TABULOR_CHROMIUM).empty()) {
+        if (std::string(TABULOR_CHROMIUM).empty() || access(TABULOR_CHROMIUM, X_OK) != 0) {
             GTEST_SKIP() << "no chromium installed here: the browser check needs Debian's chromium package";
         }
         std::string pattern = (fs::temp_directory_path() / "browser-XXXXXX").string();
