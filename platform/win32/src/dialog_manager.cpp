@@ -130,8 +130,10 @@ HWND MakeDialog(const Win32EmuDialogTemplate& dialog, HWND owner, DLGPROC proced
     return window;
 }
 
+// Judged on the control's own styles: the dialog itself is not shown until after
+// WM_INITDIALOG.
 bool CanTakeFocus(HWND control) {
-    return IsVisible(control) && (control->style & WS_DISABLED) == 0;
+    return (control->style & WS_VISIBLE) != 0 && (control->style & WS_DISABLED) == 0;
 }
 
 // The control a dialog offers the focus to: its first visible, enabled tab stop.

@@ -13,7 +13,8 @@ namespace win32emu {
 namespace {
 
 void* HandleOf(HINSTANCE module) {
-    return module == nullptr ? dlopen(nullptr, RTLD_NOW) : static_cast<void*>(module);
+    static void* const mainProgram = dlopen(nullptr, RTLD_NOW);
+    return module == nullptr ? mainProgram : static_cast<void*>(module);
 }
 
 }  // namespace
@@ -28,15 +29,15 @@ const Win32EmuResourceDirectory* ModuleResources(HINSTANCE module) {
     if (symbol == nullptr) {
         return nullptr;
     }
-    // dlsym also searches the module's dependencies; another module's resources are not
-    // this module's.
-    if (module != nullptr) {
-        link_map* map = nullptr;
-        Dl_info info{};
-        if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || dladdr(symbol, &info) == 0 ||
-            info.dli_fname == nullptr || std::strcmp(info.dli_fname, map->l_name) != 0) {
-            return nullptr;
-        }
+    // dlsym also searches the module's dependencies (for the main program, every global
+    // module); another module's resources are not this module's.
+    link_map* module_map = nullptr;
+    link_map* symbol_map = nullptr;
+    Dl_info info{};
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &module_map) != 0 || module_map == nullptr ||
+        dladdr1(symbol, &info, reinterpret_cast<void**>(&symbol_map), RTLD_DL_LINKMAP) == 0 ||
+        symbol_map != module_map) {
+        return nullptr;
     }
     auto* directory = static_cast<const Win32EmuResourceDirectory*>(symbol);
     return directory->format == WIN32EMU_RESOURCE_FORMAT ? directory : nullptr;
