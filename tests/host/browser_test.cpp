@@ -96,6 +96,8 @@ protected:
         std::vector<std::string> args = {"--headless", "--disable-gpu", "--no-first-run",
                                          "--disable-background-networking", "--disable-component-update",
                                          "--disable-sync", "--disable-quic",
+                                         // containers give /dev/shm a few megabytes only
+                                         "--disable-dev-shm-usage",
                                          "--user-data-dir=" + (dir_ / "profile").string()};
         if (geteuid() == 0) {
             args.push_back("--no-sandbox");  // Chromium refuses to sandbox itself as root

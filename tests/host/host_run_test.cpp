@@ -124,6 +124,10 @@ const HostCase kCases[] = {
      {"message from the filter: Unable to open note.",
       "export failed: the filter returned status 770 = 0x0302 ERR_NOTE_NOT_FOUND (Note not found in the database)"},
      kAnyPage},
+    {"the filter's message: more columns than it can export",
+     {"--scope", "all", "-o", "{dir}/page", "{dir}/wide.json"}, 1,
+     {"message from the filter: The view has more columns than can be exported (at most 289).",
+      "export failed: the filter returned status 13191 (The view has more columns"}, kAnyPage},
     {"a core status without a message: a formula fails on a document",
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/failing_formula.json"}, 1,
      {"export failed: the filter returned status 1030 = 0x0406 ERR_FORMULA_TYPE"}, kAnyPage},
@@ -138,11 +142,22 @@ const HostCase kCases[] = {
       "Example:"}},
 };
 
+// A view of 290 columns, one more than the filter's column table holds.
+void WriteWideView(const fs::path& path) {
+    std::ofstream file(path);
+    file << "{\"view\": {\"columns\": [";
+    for (int i = 0; i < 290; ++i) {
+        file << (i ? ", " : "") << "{\"title\": \"C" << i << "\", \"item\": \"Name\"}";
+    }
+    file << "]}, \"notes\": [{\"id\": 4, \"items\": {\"Name\": \"Ada\"}}]}";
+}
+
 TEST_F(HostRun, EachCaseEndsWithItsStatusAndSaysWhy) {
     for (const HostCase& c : kCases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
+        WriteWideView(dir_ / "wide.json");
         ProcessResult run = RunProgram(TABULOR_HOST_PATH, ExpandAll(c.args));
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
