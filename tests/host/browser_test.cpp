@@ -19,10 +19,7 @@ using hosttest::ProcessResult;
 using hosttest::RunProgram;
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return hosttest::ReadWholeFile(path.string());
 }
 
 // The parts of text between each open (up to its '>') and the next close.

@@ -28,10 +28,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return hosttest::ReadWholeFile(path.string());
 }
 
 int DataRows(const std::string& page) {

@@ -28,13 +28,6 @@ std::vector<char*> ArgVector(const std::string& program, const std::vector<std::
     return argv;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Waits for the child until the deadline; kills it then.
 void Reap(pid_t child, Clock::time_point deadline, ProcessResult& result) {
     int status = 0;
@@ -77,8 +70,8 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     Reap(child, Clock::now() + std::chrono::seconds(timeoutSeconds), result);
     close(outFd);
     close(errFd);
-    result.out = ReadAll(outName);
-    result.err = ReadAll(errName);
+    result.out = ReadWholeFile(outName);
+    result.err = ReadWholeFile(errName);
     unlink(outName);
     unlink(errName);
     return result;
@@ -138,6 +131,13 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
     close(master);
     Reap(child, deadline, result);
     return result;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 }  // namespace hosttest

@@ -29,4 +29,7 @@ struct TypedKeys {
 ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                             const std::vector<TypedKeys>& script, int timeoutSeconds = 60);
 
+// The whole contents of a file ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
 }  // namespace hosttest
