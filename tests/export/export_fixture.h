@@ -197,7 +197,9 @@ protected:
         outcome.status = RunExport(view.data(), module, name.data());
         outcome.fileName = name.data();
         outcome.fileExists = std::filesystem::exists(PagePath());
-        outcome.page = ReadFile(PagePath());
+        if (std::filesystem::is_regular_file(PagePath())) {  // not a link to a device
+            outcome.page = ReadFile(PagePath());
+        }
         outcome.messages = ShownMessages();
         return outcome;
     }

@@ -1,0 +1,101 @@
+// Exports onto a full disk or past a file-size limit: the run reports the failed write with
+// 13190 unless a Notes failure came first, and the file keeps what reached it.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "export_fixture.h"
+#include "notescore/status.h"
+
+using namespace exporttest;
+using notescore::Value;
+
+namespace {
+
+class WriteFailureTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        ThreeNotes();
+    }
+
+    void ThreeNotes() {
+        SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Double", "", "Amount * 2", 0, {}, {}}});
+        AddNote(0x10, {{"Customer", Value::Text("Amber")}, {"Amount", Value::Number(1)}});
+        AddNote(0x20, {{"Customer", Value::Text(std::string(60000, 'x'))}, {"Amount", Value::Number(2)}});
+        AddNote(0x30, {{"Customer", Value::Text("Cyan")}, {"Amount", Value::Number(3)}});
+    }
+
+    void OntoAFullDisk() { std::filesystem::create_symlink("/dev/full", PagePath()); }
+};
+
+TEST_F(WriteFailureTest, AFullDiskIsReportedAndTheRunStops) {
+    struct Case {
+        const char* name;
+        std::vector<NoteId> view;
+        unsigned notesOpened;
+    } cases[] = {
+        // The page fits the stream's buffer, so only the close finds the disk full.
+        {"failing at the close", {0x10, 0x30}, 2},
+        // The long value reaches the disk in the second row; the third is never written.
+        {"failing in a row", {0x10, 0x20, 0x30}, 2},
+    };
+    OntoAFullDisk();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notescore::ResetCore();
+        db = notescore::CreateDatabase();
+        collection = 0;
+        selection = 0;
+        ThreeNotes();
+        SetView(c.view);
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, MSG_WRITE_OUTPUT_FILE);
+        EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
+        EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), c.notesOpened);
+        EXPECT_AUDIT_CLEAN();
+    }
+}
+
+// The earliest failure wins: a Notes failure before any write failed keeps its status and
+// shows no message, even though the close then fails too; a Notes failure after a write
+// failed reports the write.
+TEST_F(WriteFailureTest, TheEarliestFailureWins) {
+    OntoAFullDisk();
+    notescore::FailCall(ORDINAL_ComputeEvaluate, 1, notescore::ERR_FORMULA_TYPE);
+    Outcome first = Run();
+    EXPECT_EQ(first.status, notescore::ERR_FORMULA_TYPE);
+    EXPECT_TRUE(first.messages.empty());
+    EXPECT_AUDIT_CLEAN();
+
+    notescore::ClearFaults();
+    SetView({0x20});
+    notescore::FailCall(ORDINAL_ComputeEvaluate, 1, notescore::ERR_FORMULA_TYPE);
+    Outcome second = Run();
+    EXPECT_EQ(second.status, MSG_WRITE_OUTPUT_FILE);
+    EXPECT_EQ(second.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
+    EXPECT_AUDIT_CLEAN();
+}
+
+// Past a file-size limit the page keeps exactly what reached the file before the limit.
+TEST_F(WriteFailureTest, AFileSizeLimitKeepsThePageUpToTheLimit) {
+    const std::string full = ExpectedPage({"Customer", "Double"}, {{"Amber", "2"}, {std::string(60000, 'x'), "4"}, {"Cyan", "6"}});
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 32 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    Outcome outcome = Run();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(outcome.status, MSG_WRITE_OUTPUT_FILE);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
+    EXPECT_EQ(outcome.page, full.substr(0, 32 * 1024));
+    EXPECT_AUDIT_CLEAN();
+
+    Outcome unlimited = Run();
+    EXPECT_EQ(unlimited.status, 0);
+    EXPECT_EQ(unlimited.page, full);
+}
+
+}  // namespace
