@@ -93,7 +93,22 @@ AnswerMode ChooseAnswerMode(const Options& options, bool inputIsTerminal) {
     std::exit(status);
 }
 
+// The client makes the rich-edit window class available to its filters before any of them
+// runs: the help dialog's rich-edit control needs it, and the filter does not load it.
+void MakeRichEditAvailable() {
+    static HMODULE richEdit = nullptr;
+    if (richEdit == nullptr) {
+        richEdit = LoadLibraryA("riched32.dll");
+    }
+    if (richEdit == nullptr) {
+        GiveUp("riched32.dll, the rich-edit control of the filter's help dialog, cannot be loaded (error " +
+                   std::to_string(GetLastError()) + ")",
+               kExitDialogError);
+    }
+}
+
 void PrepareUser(const Options& options, AnswerMode mode, void* module) {
+    MakeRichEditAvailable();
     Watch& watch = Watched();
     watch = Watch{};
     watch.hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchDialogs, nullptr, GetCurrentThreadId());
