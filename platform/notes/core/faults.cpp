@@ -54,6 +54,7 @@ void NullLock(uint32_t handle, unsigned nth) {
 void ClearFaults() {
     State().callFaults.clear();
     State().lockFaults.clear();
+    State().locks.clear();
 }
 
 unsigned CallCount(uint16_t ordinal) {
@@ -96,11 +97,13 @@ std::optional<Status> EnterCall(uint16_t ordinal, uint32_t handle) {
 
 bool LockShouldFail(uint32_t handle) {
     FaultState& s = State();
-    unsigned n = ++s.locks[handle];
     auto it = s.lockFaults.find(handle);
     if (it == s.lockFaults.end()) {
+        // Only handles with a lock fault to come are counted, so that a long run's handles
+        // leave no trace here.
         return false;
     }
+    unsigned n = ++s.locks[handle];
     for (const LockFault& fault : it->second) {
         if (fault.nth == n) {
             return true;
