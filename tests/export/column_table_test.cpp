@@ -12,8 +12,6 @@ using notescore::ColumnSpec;
 
 namespace {
 
-constexpr NumberFormat kTwoDecimals{{2, 1, 0, 0}};
-constexpr TimeFormat kIsoDate{{4, 0, 0, 1}};
 const std::string kDecompileFailure = "Unable to decompile formula.\n";
 
 std::string Bytes(const void* data, std::size_t size) {
@@ -53,7 +51,7 @@ protected:
 
 TEST_F(ColumnTableTest, CopiesTitlesItemNamesFormulasAndFormats) {
     FillWithLeftovers();
-    ColumnSpec customer{"Customer", "Customer", "", 0, kTwoDecimals, kIsoDate};
+    ColumnSpec customer{"Customer", "Customer", "", 0, kTwoDecimals, kIsoDateOnly};
     ColumnSpec total{"Total", "", "Price * Quantity", 0, {}, {}};
     ColumnSpec bare{"", "", "", 0, {}, {}};
     SetColumns({customer, total, bare});
@@ -64,7 +62,7 @@ TEST_F(ColumnTableTest, CopiesTitlesItemNamesFormulasAndFormats) {
     EXPECT_STREQ(c0.itemName, "Customer");
     EXPECT_STREQ(c0.formulaText, "");
     EXPECT_EQ(Bytes(&c0.numberFormat, 4), Bytes(&kTwoDecimals, 4));
-    EXPECT_EQ(Bytes(&c0.timeFormat, 4), Bytes(&kIsoDate, 4));
+    EXPECT_EQ(Bytes(&c0.timeFormat, 4), Bytes(&kIsoDateOnly, 4));
     const ColumnRecord& c1 = ColumnTable.columns[1];
     EXPECT_STREQ(c1.title, "Total");
     EXPECT_STREQ(c1.itemName, "");
@@ -110,12 +108,12 @@ TEST_F(ColumnTableTest, ZeroLengthsMeanNoTextWhateverTheHandles) {
 }
 
 TEST_F(ColumnTableTest, TheFixedNumberFlagOverridesTheDescriptorsFormat) {
-    ColumnSpec overridden{"", "Amount", "", notescore::kColumnFlagFixedNumbers, kTwoDecimals, kIsoDate};
-    ColumnSpec otherFlags{"", "Amount", "", 0xFEFFu, kTwoDecimals, kIsoDate};
+    ColumnSpec overridden{"", "Amount", "", notescore::kColumnFlagFixedNumbers, kTwoDecimals, kIsoDateOnly};
+    ColumnSpec otherFlags{"", "Amount", "", 0xFEFFu, kTwoDecimals, kIsoDateOnly};
     SetColumns({overridden, otherFlags});
     ASSERT_EQ(Load(), 0);
     EXPECT_EQ(Bytes(&ColumnTable.columns[0].numberFormat, 4), std::string("\0\1\1\0", 4));
-    EXPECT_EQ(Bytes(&ColumnTable.columns[0].timeFormat, 4), Bytes(&kIsoDate, 4));
+    EXPECT_EQ(Bytes(&ColumnTable.columns[0].timeFormat, 4), Bytes(&kIsoDateOnly, 4));
     EXPECT_EQ(Bytes(&ColumnTable.columns[1].numberFormat, 4), Bytes(&kTwoDecimals, 4));
     EXPECT_AUDIT_CLEAN();
 }
@@ -156,7 +154,7 @@ TEST_F(ColumnTableTest, AShorterFormulaKeepsNothingOfALongerOneInTheSameSlot) {
 // records it covers show nothing of an earlier export.
 TEST_F(ColumnTableTest, AnArrayThatCannotBeLockedEmptiesTheRecordsItCovers) {
     FillWithLeftovers();
-    SetColumns({{"A", "Item", "1", 0, kTwoDecimals, kIsoDate}, {"B", "", "", 0, {}, {}}});
+    SetColumns({{"A", "Item", "1", 0, kTwoDecimals, kIsoDateOnly}, {"B", "", "", 0, {}, {}}});
     notescore::NullLock(columns.ArrayHandle());
     ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
     ASSERT_EQ(Load(), 0);
@@ -214,7 +212,7 @@ TEST_F(ColumnTableTest, TextsLongerThanTheirFields) {
     };
     struct Case {
         const char* name;
-        ColumnSpec spec;
+        ColumnSpec column;
         std::string title, itemName, formulaText;
     } cases[] = {
         {"title that just fits", {std::string(127, 't'), "", "", 0, {}, {}}, std::string(127, 't'), "", ""},
@@ -229,7 +227,7 @@ TEST_F(ColumnTableTest, TextsLongerThanTheirFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FillWithLeftovers();
-        SetColumns({c.spec});
+        SetColumns({c.column});
         ASSERT_EQ(Load(), 0);
         EXPECT_EQ(ColumnTable.columns[0].title, c.title);
         EXPECT_EQ(ColumnTable.columns[0].itemName, c.itemName);

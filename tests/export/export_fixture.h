@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +36,27 @@
 #define EXPECT_AUDIT_CLEAN() EXPECT_TRUE(notescore::LibraryLeftNothing()) << notescore::AuditReport()
 
 namespace exporttest {
+
+// Formats the tests give their columns (NumberFormat: digits, style, attributes, 0;
+// TimeFormat: date part, time part, zone, show).
+constexpr NumberFormat kGeneral{{0, 0, 0, 0}};
+constexpr NumberFormat kTwoDecimals{{2, 1, 0, 0}};
+constexpr TimeFormat kDefaultTime{{0, 0, 0, 0}};
+constexpr TimeFormat kIsoDateOnly{{4, 0, 0, 1}};
+
+// Runs `body` with files limited to `bytes` (writes past it fail instead of raising SIGXFSZ).
+template <typename Body>
+void WithFileSizeLimit(rlim_t bytes, Body body) {
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    body();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+}
 
 // The page as the contract lays it out, for comparing whole files byte for byte.
 inline const std::string kPageHead =
@@ -126,6 +150,14 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
+    // A fresh core with an empty database, for each case of a table that needs one.
+    void StartOver() {
+        notescore::ResetCore();
+        db = notescore::CreateDatabase("test");
+        collection = 0;
+        selection = 0;
+    }
+
     // The token of the filter module, whose string table holds the messages (0 when this
     // build has no string tables: every message then shows the load-failure text).
     static uint32_t LibraryModule() {
@@ -144,9 +176,9 @@ protected:
         return length == 0 ? std::string("OSLoadString() ERROR\n") : std::string(text, length);
     }
 
-    void SetColumns(const std::vector<notescore::ColumnSpec>& specs) {
+    void SetColumns(const std::vector<notescore::ColumnSpec>& wanted) {
         notescore::FormulaError error;
-        ASSERT_TRUE(columns.Build(specs, &error)) << error.message;
+        ASSERT_TRUE(columns.Build(wanted, &error)) << error.message;
     }
 
     void AddNote(NoteId id, const std::vector<std::pair<std::string, notescore::Value>>& items = {}) {

@@ -73,10 +73,7 @@ TEST_F(ExportRunTest, NoDocumentsGiveAPageWithoutRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        notescore::ResetCore();
-        db = notescore::CreateDatabase();
-        collection = 0;
-        selection = 0;
+        StartOver();
         ThreeDocuments();
         SetView(c.view);
         ExportScope = c.scope;
@@ -101,10 +98,7 @@ TEST_F(ExportRunTest, NoColumnsGiveEmptyRows) {
 TEST_F(ExportRunTest, TheFileNameGetsHtmlAppendedInTheCallersBuffer) {
     for (const char* name : {"report", "report.html"}) {
         SCOPED_TRACE(name);
-        notescore::ResetCore();
-        db = notescore::CreateDatabase();
-        collection = 0;
-        selection = 0;
+        StartOver();
         SetColumns({});
         baseName = name;
         Outcome outcome = Run();
@@ -164,8 +158,8 @@ TEST_F(ExportRunTest, APageThatCannotBeOpened) {
 }
 
 TEST_F(ExportRunTest, ThreeHundredColumnsAreRefusedButTheFullTableExports) {
-    std::vector<ColumnSpec> specs(COLUMN_TABLE_SLOTS, ColumnSpec{"T", "Customer", "", 0, {}, {}});
-    SetColumns(specs);
+    std::vector<ColumnSpec> wanted(COLUMN_TABLE_SLOTS, ColumnSpec{"T", "Customer", "", 0, {}, {}});
+    SetColumns(wanted);
     AddNote(0x10, {{"Customer", Value::Text("x")}});
     Outcome outcome = Run();
     EXPECT_EQ(outcome.status, 0);

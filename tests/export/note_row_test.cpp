@@ -9,10 +9,6 @@ using notescore::Value;
 
 namespace {
 
-constexpr NumberFormat kGeneral{{0, 0, 0, 0}};
-constexpr NumberFormat kTwoDecimals{{2, 1, 0, 0}};
-constexpr TimeFormat kIsoDateOnly{{4, 0, 0, 1}};
-constexpr TimeFormat kDefaultTime{{0, 0, 0, 0}};
 const std::string kCellStart = "<td align='center'><font color='#4169E1'>";
 const std::string kCellEnd = "</font></td>";
 
@@ -31,7 +27,7 @@ protected:
 
 TEST_F(NoteRowTest, EachSourceAndEachResultType) {
     struct Column {
-        ColumnSpec spec;
+        ColumnSpec column;
         std::string cell;
     } cells[] = {
         {{"Text item", "Customer", "", 0, {}, {}}, "Acme &amp; Sons &lt;ltd&gt;"},
@@ -56,14 +52,14 @@ TEST_F(NoteRowTest, EachSourceAndEachResultType) {
         {{"Formula markup", "", "\"<i>\" + Customer + \"</i>\"", 0, {}, {}},
          "&lt;i&gt;Acme &amp; Sons &lt;ltd&gt;&lt;/i&gt;"},
     };
-    std::vector<ColumnSpec> specs;
+    std::vector<ColumnSpec> wanted;
     std::vector<std::string> titles, row;
     for (const auto& c : cells) {
-        specs.push_back(c.spec);
-        titles.push_back(c.spec.title);
+        wanted.push_back(c.column);
+        titles.push_back(c.column.title);
         row.push_back(c.cell);
     }
-    SetColumns(specs);
+    SetColumns(wanted);
     OrderNote(0x10);
     Outcome outcome = Run();
     EXPECT_EQ(outcome.status, 0);

@@ -1,7 +1,5 @@
 // The page file: the head, title row and end byte for byte, one write per piece, escaped
 // document text, no stream and empty texts, and writes that fail.
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -189,19 +187,13 @@ TEST_F(PageOutputTest, AFailedWriteClosesTheStreamAndIsRemembered) {
 
 // A file-size limit: the file keeps what reached it before the failing write.
 TEST_F(PageOutputTest, AFileSizeLimitStopsThePageAtTheLimit) {
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 64 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
-    std::string text(200 * 1024, 'y');
-    WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
-    EXPECT_EQ(OutputStream, nullptr);
-    WriteHtml("</html>");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    WithFileSizeLimit(64 * 1024, [&] {
+        ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
+        std::string text(200 * 1024, 'y');
+        WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
+        EXPECT_EQ(OutputStream, nullptr);
+        WriteHtml("</html>");
+    });
     EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
     EXPECT_EQ(ReadFile(PagePath()), std::string(64 * 1024, 'y'));
 }

@@ -13,10 +13,6 @@ using notescore::Value;
 
 namespace {
 
-constexpr NumberFormat kGeneral{{0, 0, 0, 0}};
-constexpr NumberFormat kTwoDecimals{{2, 1, 0, 0}};
-constexpr TimeFormat kIsoDateOnly{{4, 0, 0, 1}};
-constexpr TimeFormat kDefaultTime{{0, 0, 0, 0}};
 
 class ValueFormatTest : public ExportTest {
 protected:

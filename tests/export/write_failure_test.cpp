@@ -1,8 +1,5 @@
 // Exports onto a full disk or past a file-size limit: the run reports the failed write with
 // 13190 unless a Notes failure came first, and the file keeps what reached it.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "export_fixture.h"
 #include "notescore/status.h"
 
@@ -42,10 +39,7 @@ TEST_F(WriteFailureTest, AFullDiskIsReportedAndTheRunStops) {
     OntoAFullDisk();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        notescore::ResetCore();
-        db = notescore::CreateDatabase();
-        collection = 0;
-        selection = 0;
+        StartOver();
         ThreeNotes();
         SetView(c.view);
         Outcome outcome = Run();
@@ -79,15 +73,8 @@ TEST_F(WriteFailureTest, TheEarliestFailureWins) {
 // Past a file-size limit the page keeps exactly what reached the file before the limit.
 TEST_F(WriteFailureTest, AFileSizeLimitKeepsThePageUpToTheLimit) {
     const std::string full = ExpectedPage({"Customer", "Double"}, {{"Amber", "2"}, {std::string(60000, 'x'), "4"}, {"Cyan", "6"}});
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto previous = signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 32 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    Outcome outcome = Run();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    Outcome outcome;
+    WithFileSizeLimit(32 * 1024, [&] { outcome = Run(); });
     EXPECT_EQ(outcome.status, MSG_WRITE_OUTPUT_FILE);
     EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
     EXPECT_EQ(outcome.page, full.substr(0, 32 * 1024));
