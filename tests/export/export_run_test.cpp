@@ -122,7 +122,7 @@ TEST_F(ExportRunTest, ABadViewRecordTouchesNoFile) {
         {"no database", false, true, 2, MSG_NULL_DATABASE},
         {"no selection table and no database", true, true, 2, MSG_NO_SELECTION_LIST},
         {"one column more than the table holds", false, false, COLUMN_TABLE_SLOTS + 1, MSG_TOO_MANY_COLUMNS},
-        {"every column count a view can give", false, false, 0xFFFF, MSG_TOO_MANY_COLUMNS},
+        {"the largest column count", false, false, 0xFFFF, MSG_TOO_MANY_COLUMNS},
     };
     for (bool pageExists : {false, true}) {
         for (const auto& c : cases) {
@@ -157,7 +157,7 @@ TEST_F(ExportRunTest, APageThatCannotBeOpened) {
     EXPECT_AUDIT_CLEAN();
 }
 
-TEST_F(ExportRunTest, ThreeHundredColumnsAreRefusedButTheFullTableExports) {
+TEST_F(ExportRunTest, AllTwoHundredEightyNineColumnsExport) {
     std::vector<ColumnSpec> wanted(COLUMN_TABLE_SLOTS, ColumnSpec{"T", "Customer", "", 0, {}, {}});
     SetColumns(wanted);
     AddNote(0x10, {{"Customer", Value::Text("x")}});
