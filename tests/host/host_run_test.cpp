@@ -240,3 +240,18 @@ TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// docs/host.md shows the minimal example for readers to copy; it must be the file itself.
+TEST(HostDocs, TheMinimalExampleInTheGuideIsTheExampleFile) {
+    std::string guide = ReadFile(fs::path(TABULOR_SOURCE_DIR) / "docs/host.md");
+    std::size_t start = guide.find("```json\n");
+    ASSERT_NE(start, std::string::npos);
+    start += 8;
+    std::size_t end = guide.find("```", start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(guide.substr(start, end - start), ReadFile(fs::path(TABULOR_SOURCE_DIR) / "examples/minimal.json"));
+}
+
+}  // namespace
