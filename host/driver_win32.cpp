@@ -348,6 +348,12 @@ bool RunStep(const Step& step, std::string& why) {
             if (!NeedCurrent(why) || !Sync(why)) {
                 return false;
             }
+            // Painted afresh by its own thread, frame and caption included, and read at once:
+            // under Wine on a display without a window manager, the frame of a dialog that set
+            // its focus while it was being created is lost from the display soon after it
+            // appears (the dialog itself works on), so a shot belongs right after the wait.
+            RedrawWindow(driver.current, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
             return SaveWindowPicture(driver.current, step.text, why);
         case Action::Sleep:
             Sleep(static_cast<DWORD>(step.number));

@@ -58,10 +58,6 @@ bool SaveWindowPicture(HWND window, const std::string& path, std::string& why) {
         why = "the window is empty";
         return false;
     }
-    // Paint whatever is still pending before the pixels are read.
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    GdiFlush();
-
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
