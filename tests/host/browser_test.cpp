@@ -145,32 +145,32 @@ TEST_F(SamplePageInBrowser, TheParsedPageHoldsTheViewAndTheHostileTextRanNothing
 
     const std::vector<std::vector<std::string>> expected = {
         {"PO-0101", "Abbott Stationers", "North", "Paper A4", "1", "5", "$21.25", "21", "0.0%", "1.25E+04", "19-23",
-         "2003-05-01", "05/03/03 01:20 PM", " ; 06/03-06/06/2003", "2003", "Ann Weber N", "shipped"},
+         "2003-05-01", "05/03/03 01:20 PM", " ; 06/03-06/06/2003", "FY2003", "Ann Weber N", "shipped"},
         {"PO-0103", "Carver & Pike", "East", "Labels, Paper A4", "2", "69", "$531.95", "532", "10.0%", "1.04E+05",
-         "479-585", "2004-05-07", "05/09/04 03:54 PM", "06/10 ; 06/09-06/12/2004", "2004", "Li Chen E", "shipped"},
+         "479-585", "2004-05-07", "05/09/04 03:54 PM", "06/10 ; 06/09-06/12/2004", "FY2004", "Li Chen E", "shipped"},
         // The hostile customer: the markup characters are text.
         {"PO-0106", "<script> document.title = 'hacked' </script> & Sons", "West", "Envelopes, Archive box", "2",
          "27", "$217.15", "217", "0.0%", "4.14E+04", "195-239", "2004-06-16", "06/18/04 06:45 PM",
-         "07/19 ; 07/18-07/21/2004", "2004", "Tom Reyes W", "shipped"},
+         "07/19 ; 07/18-07/21/2004", "FY2004", "Tom Reyes W", "shipped"},
         // A product with an image tag and an event handler, through a formula.
         {"PO-0107", "Greystone Legal", "East", "Markers, Widget <img src=x onerror=\"document.title = 'hacked'\">",
          "2", "24", "$156.40", "156", "5.0%", "2.07E+03", "141-172", "2004-05-19", "05/21/04 07:02 PM",
-         " ; 06/21-06/24/2004", "2004", "Li Chen E", "shipped"},
+         " ; 06/21-06/24/2004", "FY2004", "Li Chen E", "shipped"},
         // A credit note: parentheses in the currency column, a plain sign under the fixed-numbers flag.
         {"PO-0112", "Lakeside Library", "South", "Clips, Desk lamp", "2", "63", "($1,454.60)", "-1,455", "5.0%",
-         "5.50E+04", "1,309-1,600", "2004-06-06", "not yet", "07/09 ; 07/08-07/11/2004", "2004", "Sara Okafor S",
+         "5.50E+04", "1,309-1,600", "2004-06-06", "not yet", "07/09 ; 07/08-07/11/2004", "FY2004", "Sara Okafor S",
          "credit"},
         // Listed under East and West: a text list item, a number with a range, a formula over a list.
         {"PO-0124", "Delta Office Supply", "East,West", "Archive box, Clips", "2", "75", "$160.00", "160", "2.5%",
-         "4.07E+04", "160; 152-168", "2004-06-14", "not yet", "07/17 ; 07/16-07/19/2004", "2004",
+         "4.07E+04", "160; 152-168", "2004-06-14", "not yet", "07/17 ; 07/16-07/19/2004", "FY2004",
          "Sara Okafor E,Sara Okafor W", "open"},
         // Separators in every number column; the fixed-numbers flag rounds to whole numbers.
         {"PO-0141", "Abbott Stationers", "North", "Paper A4, Binders, Markers", "3", "156", "$1,234,567.80",
          "1,234,568", "0.0%", "1.40E+05", "1,111,111-1,358,025", "2004-05-09", "05/11/04 05:40 PM",
-         "06/12 ; 06/11-06/14/2004", "2004", "Ann Weber N", "shipped"},
+         "06/12 ; 06/11-06/14/2004", "FY2004", "Ann Weber N", "shipped"},
         // Text outside ASCII reaches the page as the description's bytes.
         {"PO-0113", "M\xC3\xBCller & S\xC3\xB6hne GmbH", "North", "Labels", "1", "41", "$489.95", "490", "10.0%",
-         "1.15E+04", "441-539", "2004-05-09", "05/11/04 04:44 PM", " ; 06/11-06/14/2004", "2004", "Ann Weber N",
+         "1.15E+04", "441-539", "2004-05-09", "05/11/04 04:44 PM", " ; 06/11-06/14/2004", "FY2004", "Ann Weber N",
          "shipped"},
     };
     for (const std::vector<std::string>& want : expected) {
