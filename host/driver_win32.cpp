@@ -86,11 +86,11 @@ bool ParseStep(const std::string& line, Step& step, std::string& why) {
         }
         return true;
     };
-    if (verb == "wait") {
-        step.action = Action::Wait;
+    if (verb == "wait" || verb == "shot") {
+        step.action = verb == "wait" ? Action::Wait : Action::Shot;
         step.text = rest;
         if (rest.empty()) {
-            why = "wait needs the dialog's caption";
+            why = verb == "wait" ? "wait needs the dialog's caption" : "shot needs a file name";
             return false;
         }
         return true;
@@ -129,15 +129,6 @@ bool ParseStep(const std::string& line, Step& step, std::string& why) {
         step.action = verb == "expect-open" ? Action::ExpectOpen : Action::ExpectGone;
         if (!rest.empty()) {
             why = verb + " takes nothing after it";
-            return false;
-        }
-        return true;
-    }
-    if (verb == "shot") {
-        step.action = Action::Shot;
-        step.text = rest;
-        if (rest.empty()) {
-            why = "shot needs a file name";
             return false;
         }
         return true;
