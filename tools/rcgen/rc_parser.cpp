@@ -269,14 +269,15 @@ private:
             if (Here().kind == TokenKind::End) {
                 Fail("STRINGTABLE without END");
             }
+            const Token& at = Here();
             uint16_t id = Word16("a string id");
             SkipComma();
             std::string text = Text();
             if (text.empty()) {
-                Fail("string " + std::to_string(id) + " is empty; an empty string cannot be loaded");
+                throw Error(at.Where() + ": string " + std::to_string(id) + " is empty; an empty string cannot be loaded");
             }
             if (!script_.strings.emplace(id, text).second) {
-                Fail("string " + std::to_string(id) + " is defined twice");
+                throw Error(at.Where() + ": string " + std::to_string(id) + " is defined twice");
             }
         }
         Next();
