@@ -243,9 +243,9 @@ TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
 
 namespace {
 
-// docs/host.md shows the minimal example for readers to copy; it must be the file itself.
-TEST(HostDocs, TheMinimalExampleInTheGuideIsTheExampleFile) {
-    std::string guide = ReadFile(fs::path(TABULOR_SOURCE_DIR) / "docs/host.md");
+// The README shows the minimal example for readers to copy; it must be the file itself.
+TEST(HostDocs, TheMinimalExampleInTheReadmeIsTheExampleFile) {
+    std::string guide = ReadFile(fs::path(TABULOR_SOURCE_DIR) / "README.md");
     std::size_t start = guide.find("```json\n");
     ASSERT_NE(start, std::string::npos);
     start += 8;
