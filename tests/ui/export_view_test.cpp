@@ -278,6 +278,22 @@ TEST_F(ExportViewTest, DialogLeftOpenEndsTheRun) {
     }
 }
 
+// Dialogs that cannot be shown (here: no instance handle saved, so no templates) are not
+// examined: the export runs with All documents, as when the user pressed OK at once.
+TEST_F(ExportViewTest, OptionsDialogThatCannotBeShownExportsAllDocuments) {
+    ThreeDocumentsTwoSelected();
+    ModuleInstance = nullptr;
+    Outcome outcome = Export({});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.page, AllPage());
+    EXPECT_EQ(EventsOf(EventKind::DialogFailed, IDD_ABOUT).size(), 1u);
+    EXPECT_EQ(EventsOf(EventKind::DialogFailed, IDD_EXPORT_OPTIONS).size(), 1u);
+    EXPECT_TRUE(EventsOf(EventKind::DialogShown, IDD_ABOUT).empty());
+    EXPECT_FALSE(win32emu::RunFailed());
+    EXPECT_AUDIT_CLEAN();
+    ModuleInstance = instance;
+}
+
 // The loader's entry keeps the instance handle whatever the reason, and accepts.
 TEST_F(ExportViewTest, DllMainKeepsTheInstanceForEveryReason) {
     HINSTANCE other = reinterpret_cast<HINSTANCE>(&ModuleInstance);
