@@ -12,7 +12,7 @@
 #define TABULOR_STRINGIZE_(x) #x
 #define TABULOR_STRINGIZE(x) TABULOR_STRINGIZE_(x)
 #define TABULOR_VERSION_TEXT TABULOR_STRINGIZE(TABULOR_VERSION_MAJOR) "." TABULOR_STRINGIZE(TABULOR_VERSION_MINOR)
-#define TABULOR_SITE_HOST "www.korvane.example"
-#define TABULOR_SITE_URL "http://www.korvane.example/"
+#define TABULOR_SITE_HOST "korvane.example"
+#define TABULOR_SITE_URL "http://korvane.example/"
 
 #endif

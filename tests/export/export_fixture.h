@@ -64,7 +64,7 @@ inline const std::string kPageHead =
     "<meta name='generator' content='Korvane - Tabulor for Lotus Notes'>"
     "<title>Tabulor for Lotus Notes V 2.0</title></head>"
     "<body bgcolor='#FFFFE2'>"
-    "<center><H2><font color='#FF0000'>Korvane <a href=http://www.korvane.example/>www.korvane.example</a>"
+    "<center><H2><font color='#FF0000'>Korvane <a href=http://korvane.example/>korvane.example</a>"
     " - Tabulor V 2.0 - June 2004, Windows NT/Intel</font></H2></center>"
     "<table width='100%' border='1' cellpadding='0' cellspacing='0'>"
     "<thead bgcolor='#BBDDFF'><tr>";

@@ -49,7 +49,7 @@ const std::vector<ExpectedDialog>& Expected() {
               SS_CENTERIMAGE | WS_VISIBLE, 0, 0},
              {"Static", SS_BITMAP, -1, nullptr, 105, 6, 14, 53, 28, WS_VISIBLE, 0, 0},
              {"Static", SS_LEFT, -1, "Korvane", 0, 87, 25, 132, 17, WS_VISIBLE, WS_BORDER, 0},
-             {"Static", SS_LEFT, -1, "www.korvane.example", 0, 106, 164, 68, 8, WS_VISIBLE, WS_BORDER, 0},
+             {"Static", SS_LEFT, -1, "korvane.example", 0, 106, 164, 68, 8, WS_VISIBLE, WS_BORDER, 0},
              {"Static", SS_LEFT, -1, "Tabulor for Lotus Notes V 2.0", 0, 69, 40, 142, 35, WS_BORDER | WS_VISIBLE, 0, 0},
          }},
         {IDD_EXPORT_OPTIONS,
