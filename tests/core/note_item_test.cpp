@@ -312,3 +312,31 @@ TEST(StoredNoteTest, FindItemIgnoresCaseAndNeverMatchesEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document always has its times: one that is left out comes from the clock, so a column
+// showing @Created or @Modified never meets an invalid time.
+TEST_F(NoteTest, TimesLeftOutComeFromTheClock) {
+    SetClock(At("2026-12-22 08:15"));
+    ASSERT_TRUE(AddNote(db, 0x30));
+    ASSERT_TRUE(AddNote(db, 0x34, At("2004-06-01 09:00")));
+    uint32_t note = 0;
+    struct Case {
+        NoteId id;
+        const char* created;
+        const char* modified;
+    } cases[] = {{0x30, "2026-12-22 08:15", "2026-12-22 08:15"}, {0x34, "2004-06-01 09:00", "2004-06-01 09:00"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(NoteOpen(db, c.id, 0, &note), 0);
+        const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(CompareTimeDate(stored->created, At(c.created)), 0) << c.id;
+        EXPECT_EQ(CompareTimeDate(stored->modified, At(c.modified)), 0) << c.id;
+        ASSERT_EQ(NoteClose(note), 0);
+    }
+    UseSystemClock();
+    EXPECT_AUDIT_CLEAN();
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The database model and its host-side API: databases, notes, items and collections.
 #include "notescore/database.h"
+#include "notescore/timedate.h"
 
 #include "db_state.h"
 #include "registry.h"
@@ -140,8 +141,9 @@ bool AddNote(uint32_t database, NoteId id, TimeDate created, TimeDate modified) 
     db->index.emplace(id, db->notes.size());
     detail::StoredNote& note = db->notes.emplace_back();
     note.id = id;
-    note.created = created;
-    note.modified = modified;
+    // Every document has both times; one the caller leaves out is taken from the clock.
+    note.created = IsValidTimeDate(created) ? created : CurrentTime();
+    note.modified = IsValidTimeDate(modified) ? modified : note.created;
     return true;
 }
 

@@ -50,7 +50,8 @@ bool DeleteDatabase(uint32_t database);
 bool DatabaseExists(uint32_t database);
 std::string DatabaseTitle(uint32_t database);
 
-// Adds an empty note. False when the database is unknown, the ID has bit 31 set, is 0,
+// Adds an empty note. A created time that is not a valid time (the default) is the
+// clock's current time, and such a modified time is the created time. False when the database is unknown, the ID has bit 31 set, is 0,
 // or is already taken.
 bool AddNote(uint32_t database, NoteId id, TimeDate created = {}, TimeDate modified = {});
 
