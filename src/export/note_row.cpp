@@ -132,13 +132,22 @@ Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
     }
     WriteHtml(PAGE_ROW_START);
     for (c = 0; c < ColumnTable.count && c < COLUMN_TABLE_SLOTS; c++) {
-        status = WriteCell(note, &ColumnTable.columns[c], module);
+        /* Once a write has failed nothing more reaches the page: the row stops there, so
+         * that no later failure is shown in place of the write's. */
+        status = OutputWriteStatus();
+        if (status == 0) {
+            status = WriteCell(note, &ColumnTable.columns[c], module);
+        }
         if (status != 0) {
-            NoteClose(note); /* the cell's failure is the one returned */
+            NoteClose(note); /* the earlier failure is the one returned */
             return status;
         }
     }
     WriteHtml(PAGE_ROW_END);
+    if (OutputWriteStatus() != 0) {
+        NoteClose(note);
+        return OutputWriteStatus();
+    }
     status = NoteClose(note);
     if (status != 0) {
         ReportMessage(module, MSG_CLOSE_NOTE);

@@ -68,6 +68,40 @@ TEST_F(WriteFailureTest, TheEarliestFailureWins) {
     EXPECT_EQ(second.status, MSG_WRITE_OUTPUT_FILE);
     EXPECT_EQ(second.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
     EXPECT_AUDIT_CLEAN();
+
+    // A failure that would show a message of its own after the write failed (the row's
+    // formula cannot be locked, the note cannot be closed) shows only the write's message:
+    // the row stops at the failed write, so the lock is never tried and the close's own
+    // result is not reported.
+    notescore::ClearFaults();
+    notescore::StartTrace();
+    Run();
+    notescore::StopTrace();
+    unsigned locksBeforeRow = 0;
+    for (const auto& event : notescore::Trace()) {
+        if (event.ordinal == ORDINAL_NoteOpen) break;
+        if (event.ordinal == ORDINAL_OSLockHandle) ++locksBeforeRow;
+    }
+    struct Later {
+        const char* name;
+        uint16_t ordinal;
+        unsigned nth;
+    } later[] = {{"formula lock", ORDINAL_OSLockHandle, locksBeforeRow + 1}, {"note close", ORDINAL_NoteClose, 1}};
+    for (const Later& l : later) {
+        SCOPED_TRACE(l.name);
+        notescore::ClearFaults();
+        notescore::FailCall(l.ordinal, l.nth, notescore::ERR_INVALID_HANDLE);
+        Outcome third = Run();
+        EXPECT_EQ(third.status, MSG_WRITE_OUTPUT_FILE);
+        EXPECT_EQ(third.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
+        notescore::ClearFaults();
+        for (const auto& object : notescore::LiveObjects()) {
+            if (object.owner == notescore::Owner::Library && object.kind == notescore::ObjectKind::Note) {
+                EXPECT_EQ(NoteClose(object.handle), 0);  // the failed close left it with the core
+            }
+        }
+        EXPECT_AUDIT_CLEAN();
+    }
 }
 
 // Past a file-size limit the page keeps exactly what reached the file before the limit.
