@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core_fixture.h"
+#include "note_model.h"
 #include "notes_api.h"
 #include "notescore/database.h"
 #include "notescore/description.h"
@@ -129,6 +130,33 @@ TEST_F(DescriptionTest, GoodFileLoadsEverything) {
     EXPECT_EQ(CollectionEntries(entries.empty() ? 0 : 1).size(), 0u);
 }
 
+// A note that leaves out its times gets the time of loading as created, and its created
+// time as modified, so columns showing them never meet an invalid time.
+TEST_F(DescriptionTest, NoteTimesLeftOutAreTheLoadingTime) {
+    TimeDate now{};
+    ASSERT_TRUE(ParseIsoTime("2026-12-22 08:15", now));
+    SetClock(now);
+    LoadedDescription loaded;
+    ASSERT_TRUE(LoadDescription(R"({"notes": [{"id": 1}, {"id": 2, "created": "2004-06-01 09:00"}]})", loaded));
+    UseSystemClock();
+    struct Case {
+        NoteId id;
+        const char* created;
+    } cases[] = {{1, "2026-12-22 08:15"}, {2, "2004-06-01 09:00"}};
+    for (const Case& c : cases) {
+        TimeDate expected{};
+        ASSERT_TRUE(ParseIsoTime(c.created, expected));
+        uint32_t note = 0;
+        ASSERT_EQ(NoteOpen(loaded.database, c.id, 0, &note), 0);
+        const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(CompareTimeDate(stored->created, expected), 0) << c.id;
+        EXPECT_EQ(CompareTimeDate(stored->modified, expected), 0) << c.id;
+        ASSERT_EQ(NoteClose(note), 0);
+    }
+    UnloadDescription(loaded);
+}
+
 TEST_F(DescriptionTest, DefaultsAndNullSelection) {
     LoadedDescription loaded;
     ASSERT_TRUE(LoadDescription(R"({"notes": [{"id": 3}, {"id": 1}], "selection": null})", loaded));
@@ -220,6 +248,9 @@ const BadCase kBadCases[] = {
     {"flag not a boolean", "{\"view\": {\"columns\": [{\"fixedNumbers\": 1}]}}", 1, 40, "must be a boolean"},
     {"nested list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [[\"x\"]]}}]}", 1, 38,
      "a list holds texts or numbers, not an array"},
+    {"number too large", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1e999}}]}", 1, 37, "number out of range"},
+    {"number too large in a list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [1, -2E400]}}]}", 1, 41,
+     "number out of range"},
 };
 
 TEST_F(DescriptionTest, MalformedFilesReportLineColumnAndLeaveNothing) {
@@ -274,6 +305,9 @@ TEST_F(DescriptionTest, FilesCarryTheirNameInErrors) {
     EXPECT_FALSE(LoadDescriptionFile("/nonexistent/orders.json", loaded, &error));
     EXPECT_EQ(error.line, 0);
     EXPECT_EQ(error.ToString(), "/nonexistent/orders.json: cannot read the file");
+    EXPECT_FALSE(LoadDescriptionFile(::testing::TempDir(), loaded, &error));
+    EXPECT_EQ(error.line, 0);
+    EXPECT_EQ(error.message, "cannot read the file: it is a folder");
 
     std::string path = ::testing::TempDir() + "description_test.json";
     {

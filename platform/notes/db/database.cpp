@@ -58,6 +58,15 @@ bool SameItemName(std::string_view a, std::string_view b) {
     return true;
 }
 
+void FillMissingTimes(StoredNote& note) {
+    if (!IsValidTimeDate(note.created)) {
+        note.created = CurrentTime();
+    }
+    if (!IsValidTimeDate(note.modified)) {
+        note.modified = note.created;
+    }
+}
+
 std::string HexId(uint32_t id) {
     static const char digits[] = "0123456789ABCDEF";
     std::string text = "0x";
@@ -141,9 +150,9 @@ bool AddNote(uint32_t database, NoteId id, TimeDate created, TimeDate modified) 
     db->index.emplace(id, db->notes.size());
     detail::StoredNote& note = db->notes.emplace_back();
     note.id = id;
-    // Every document has both times; one the caller leaves out is taken from the clock.
-    note.created = IsValidTimeDate(created) ? created : CurrentTime();
-    note.modified = IsValidTimeDate(modified) ? modified : note.created;
+    note.created = created;
+    note.modified = modified;
+    detail::FillMissingTimes(note);
     return true;
 }
 

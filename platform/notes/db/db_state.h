@@ -50,6 +50,10 @@ StoredNote* OpenNoteMutable(uint32_t noteHandle);
 // Case-insensitive (ASCII) equality of item names; empty names never match.
 bool SameItemName(std::string_view a, std::string_view b);
 
+// Every document has its created and modified times: one left out (not a valid time) is
+// taken from the clock, and a modified time left out is the created time.
+void FillMissingTimes(StoredNote& note);
+
 // "0x20FA": how IDs read in labels and messages.
 std::string HexId(uint32_t id);
 

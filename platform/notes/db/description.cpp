@@ -4,6 +4,7 @@
 #include "notescore/description.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -797,6 +798,7 @@ void Commit(Pending& pending, LoadedDescription& out) {
     db.index.reserve(pending.notes.size());
     for (auto& note : pending.notes) {
         db.index.emplace(note.note.id, db.notes.size());
+        detail::FillMissingTimes(note.note);
         db.notes.push_back(std::move(note.note));
     }
     out = LoadedDescription{};
@@ -835,6 +837,13 @@ bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionE
 }
 
 bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, DescriptionError* error) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        if (error != nullptr) {
+            *error = DescriptionError{path, 0, 0, "cannot read the file: it is a folder"};
+        }
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     std::ostringstream contents;
     if (file) {

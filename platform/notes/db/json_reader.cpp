@@ -1,7 +1,9 @@
 #include "json_reader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <system_error>
 
 namespace notescore::detail {
 namespace {
@@ -339,8 +341,14 @@ double JsonReader::ReadNumber() {
     if (At() == 'x' || At() == 'X' || (At() >= 'a' && At() <= 'z') || (At() >= 'A' && At() <= 'Z')) {
         Fail(start, "malformed number (hexadecimal is written as a string: \"0x1F\")");
     }
-    std::string digits(text_.substr(begin, pos_ - begin));
-    return std::strtod(digits.c_str(), nullptr);
+    // from_chars reads the same on every machine, whatever the locale.
+    double number = 0;
+    const char* first = text_.data() + begin;
+    const char* last = text_.data() + pos_;
+    if (std::from_chars(first, last, number).ec != std::errc{}) {
+        Fail(start, "number out of range (numbers are 8-byte doubles: at most about 1.8E+308, at least about 2.2E-308)");
+    }
+    return number;
 }
 
 bool JsonReader::ReadBool() {
