@@ -48,8 +48,8 @@ const BadFormula kBad[] = {
     {"@If(1; 2; 3; 4)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 3},
     {"@Date(1; 2)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 5},
     {"@Adjust(a; 1; 2)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 7},
-    {"@IsAvailable(\"a\")", notescore::ERR_FORMULA_ARGUMENTS, 1, 14, 13, 3},
-    {"@IsAvailable(a + 1)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 12},
+    {"@IsAvailable(\"a\")", notescore::ERR_FORMULA_ARGUMENT_VALUE, 1, 14, 13, 3},
+    {"@IsAvailable(a + 1)", notescore::ERR_FORMULA_ARGUMENT_VALUE, 1, 1, 0, 12},
 };
 
 TEST(FormulaCompileErrors, ReportStatusAndPositionOfTheOffendingToken) {

@@ -268,6 +268,8 @@ TEST_F(FormulaEvaluate, EvaluationFailuresGiveTheirStatus) {
         {"@TextToNumber(\"12abc\")", notescore::ERR_FORMULA_NOT_A_NUMBER},
         {"@TextToNumber(\"inf\")", notescore::ERR_FORMULA_NOT_A_NUMBER},
         {"@TextToNumber(\"\")", notescore::ERR_FORMULA_NOT_A_NUMBER},
+        {"@TextToNumber(\".\")", notescore::ERR_FORMULA_NOT_A_NUMBER},
+        {"@TextToNumber(\"-.e3\")", notescore::ERR_FORMULA_NOT_A_NUMBER},
         {"@Subset(Tags; 0)", notescore::ERR_FORMULA_ARGUMENT_VALUE},
         {"@Round(1; 0)", notescore::ERR_FORMULA_ARGUMENT_VALUE},
         {"@Date(2004; 13; 1)", notescore::ERR_FORMULA_ARGUMENT_VALUE},

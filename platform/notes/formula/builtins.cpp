@@ -175,6 +175,10 @@ bool ParseNumber(const std::string& text, double& out) {
         return false;
     }
     if (body[0] == '.') {
+        // ".5" is a number; "." alone or ".e3" is not.
+        if (body.size() < 2 || body[1] < '0' || body[1] > '9') {
+            return false;
+        }
         body.insert(body.begin(), '0');
     }
     // from_chars would also read "inf" and "nan"; a number starts with a digit.

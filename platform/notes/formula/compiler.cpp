@@ -297,7 +297,7 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
             for (;;) {
                 if (info->rule == ArgRule::ItemName && node.children.empty()) {
                     if (current_.token != Token::Name) {
-                        Fail(ERR_FORMULA_ARGUMENTS, current_.where, std::string(info->name) + " takes the name of an item");
+                        Fail(ERR_FORMULA_ARGUMENT_VALUE, current_.where, std::string(info->name) + " takes the name of an item");
                     }
                 }
                 node.children.push_back(ParseExpression());
@@ -320,7 +320,7 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
     if (info->rule == ArgRule::ItemName) {
         Op op = program_.nodes[node.children.front()].op;
         if (op != Op::Item && op != Op::Variable) {
-            Fail(ERR_FORMULA_ARGUMENTS, name.where, std::string(info->name) + " takes the name of an item");
+            Fail(ERR_FORMULA_ARGUMENT_VALUE, name.where, std::string(info->name) + " takes the name of an item");
         }
     }
     return AddNode(std::move(node), name.where);
