@@ -49,7 +49,8 @@ int ReadKey() {
         return ReadByte();
     }
     termios raw = saved;
-    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-C arrives as a key rather than a signal, so the settings are always restored.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -58,7 +59,7 @@ int ReadKey() {
         key = kKeyEnter;
     } else if (key == kKeyEscape) {
         key = ReadEscapeSequence();
-    } else if (key == 4) {  // Ctrl-D
+    } else if (key == 4 || key == 3) {  // Ctrl-D, Ctrl-C: the person leaves
         key = kKeyEnd;
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);

@@ -104,7 +104,7 @@ std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
                     "),";
         }
     }
-    keys += " Enter presses the focused or default button, Esc sends Escape, Ctrl-D leaves.";
+    keys += " Enter presses the focused or default button, Esc sends Escape, Ctrl-D or Ctrl-C leaves.";
     std::fprintf(stderr, "\n%s%s\n", DrawDialog(view, true).c_str(), keys.c_str());
     std::fflush(stderr);
     for (;;) {

@@ -210,6 +210,9 @@ const TerminalCase kTerminalCases[] = {
     {"Escape changes nothing; leaving with the dialog open is a dialog error",
      {{"About Tabulor", "\r"}, {"Export :", "\x1b"}, {"Export :", "\x04"}}, 5, kNoPage,
      {"input ended with the dialog open"}},
+    // Ctrl-C is read as a key, so the host, not the signal, ends the run and restores the terminal.
+    {"Ctrl-C leaves like Ctrl-D", {{"About Tabulor", "\r"}, {"Export :", "\x03"}}, 5, kNoPage,
+     {"input ended with the dialog open"}},
 };
 
 TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
