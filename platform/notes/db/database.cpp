@@ -2,6 +2,7 @@
 #include "notescore/database.h"
 #include "notescore/timedate.h"
 
+#include "call_gate.h"
 #include "db_state.h"
 #include "registry.h"
 
@@ -65,6 +66,14 @@ void FillMissingTimes(StoredNote& note) {
     if (!IsValidTimeDate(note.modified)) {
         note.modified = note.created;
     }
+}
+
+bool BeginTextOut(uint16_t ordinal, uint32_t handle, char* buffer) {
+    bool injected = EnterCall(ordinal, handle).has_value();
+    if (buffer != nullptr) {
+        buffer[0] = '\0';
+    }
+    return !injected && buffer != nullptr;
 }
 
 std::string HexId(uint32_t id) {

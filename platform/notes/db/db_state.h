@@ -54,6 +54,11 @@ bool SameItemName(std::string_view a, std::string_view b);
 // taken from the clock, and a modified time left out is the created time.
 void FillMissingTimes(StoredNote& note);
 
+// The start of an operation that writes a text and a NUL (707, 2196): counts the call and
+// leaves an empty text, so that every early return hands back "". False when the call ends
+// here: an injected failure, or no buffer to write to.
+bool BeginTextOut(uint16_t ordinal, uint32_t handle, char* buffer);
+
 // "0x20FA": how IDs read in labels and messages.
 std::string HexId(uint32_t id);
 

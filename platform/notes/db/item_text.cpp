@@ -124,16 +124,9 @@ extern "C" {
 
 uint16_t NOTESAPI ItemValueToText(uint16_t type, BlockId value, uint32_t valueLength, char* buffer, uint16_t max,
                                   char separator) {
-    if (detail::EnterCall(ORDINAL_ItemValueToText, value.pool)) {
-        if (buffer != nullptr) {
-            buffer[0] = '\0';
-        }
+    if (!detail::BeginTextOut(ORDINAL_ItemValueToText, value.pool, buffer)) {
         return 0;
     }
-    if (buffer == nullptr) {
-        return 0;
-    }
-    buffer[0] = '\0';
     const detail::StoredItem* item = detail::ResolveValueBlock(value);
     if (item == nullptr) {
         detail::NoteViolation("item value conversion of block " + std::to_string(value.pool) + "/" +

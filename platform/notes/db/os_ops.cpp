@@ -11,6 +11,7 @@
 #endif
 
 #include "call_gate.h"
+#include "db_state.h"
 #include "notes_api.h"
 #include "notescore/database.h"
 #include "registry.h"
@@ -91,16 +92,9 @@ void* NOTESAPI OSGetMessageRoutine(uint16_t code) {
 }
 
 uint16_t NOTESAPI OSLoadString(uint32_t module, uint16_t number, char* buffer, uint16_t max) {
-    if (detail::EnterCall(ORDINAL_OSLoadString, module)) {
-        if (buffer != nullptr) {
-            buffer[0] = '\0';
-        }
+    if (!detail::BeginTextOut(ORDINAL_OSLoadString, module, buffer)) {
         return 0;
     }
-    if (buffer == nullptr) {
-        return 0;
-    }
-    buffer[0] = '\0';
     void* instance = ModuleFromToken(module);
     if (instance == nullptr) {
         return 0;
