@@ -269,6 +269,9 @@ TEST_F(ExportViewTest, DialogLeftOpenEndsTheRun) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(
             {
+                // The child ends inside the dialog, skipping the fixture's teardown, so it
+                // removes its own folder first: the export never reaches the file.
+                std::filesystem::remove_all(dir);
                 win32emu::SetAbandonPolicy(win32emu::AbandonPolicy::Terminate);
                 Export(c.script);
                 std::_Exit(0);

@@ -1,6 +1,7 @@
 // Notes and items for the library: 2011 open, 2008 close, 2062 item lookup.
 #include <string>
 
+#include "activity_record.h"
 #include "call_gate.h"
 #include "db_state.h"
 #include "item_block.h"
@@ -14,6 +15,7 @@ extern "C" {
 
 Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uint32_t* note) {
     (void)flags;  // the core has one way of opening a note
+    detail::RecordNoteAsked(noteId);
     if (auto injected = detail::EnterCall(ORDINAL_NoteOpen, database)) {
         return *injected;
     }
@@ -31,6 +33,7 @@ Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uin
     uint32_t handle = detail::RegisterObject(ObjectKind::Note, Owner::Library, "note " + detail::HexId(noteId));
     detail::Db().openNotes[handle] = detail::OpenNote{database, noteId};
     *note = handle;
+    detail::RecordNoteOpened();
     return 0;
 }
 
@@ -49,6 +52,9 @@ Status NOTESAPI NoteClose(uint32_t note) {
 
 Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength, BlockId* item, uint16_t* type,
                            BlockId* value, uint32_t* valueLength) {
+    if (item == nullptr && type == nullptr && value == nullptr && valueLength == nullptr) {
+        detail::RecordCellStarted();
+    }
     if (auto injected = detail::EnterCall(ORDINAL_ItemLookup, note)) {
         return *injected;
     }

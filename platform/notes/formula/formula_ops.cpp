@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "activity_record.h"
 #include "call_gate.h"
 #include "compiler.h"
 #include "memory_internal.h"
@@ -27,6 +28,7 @@ Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char
                                uint32_t* formula, uint16_t* compiledLength, uint16_t* errorStatus,
                                uint16_t* errorLine, uint16_t* errorColumn, uint16_t* errorOffset,
                                uint16_t* errorLength) {
+    detail::RecordFormulaCompile(text, textLength);
     if (auto injected = detail::EnterCall(ORDINAL_FormulaCompile, 0)) {
         return *injected;
     }

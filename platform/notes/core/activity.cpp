@@ -1,0 +1,81 @@
+#include "notescore/activity.h"
+
+#include "activity_record.h"
+#include "registry.h"
+
+namespace notescore {
+namespace {
+
+struct ActivityState {
+    ExportActivity activity;
+    ProgressCallback progress = nullptr;
+    void* context = nullptr;
+    unsigned every = 0;
+    unsigned untilNext = 0;  // notes until the next progress call
+};
+
+ActivityState& State() {
+    static ActivityState state;
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        detail::OnReset([] { State().activity = ExportActivity{}; });
+    }
+    return state;
+}
+
+}  // namespace
+
+const ExportActivity& LastActivity() {
+    return State().activity;
+}
+
+void ResetActivity() {
+    State().activity = ExportActivity{};
+}
+
+void OnNotesOpened(unsigned every, ProgressCallback progress, void* context) {
+    ActivityState& s = State();
+    s.progress = every == 0 ? nullptr : progress;
+    s.context = context;
+    s.every = every;
+    s.untilNext = every;
+}
+
+namespace detail {
+
+void RecordNoteAsked(uint32_t noteId) {
+    ExportActivity& a = State().activity;
+    a.noteAsked = true;
+    a.noteId = noteId;
+    a.noteOpened = false;
+    a.cellsStarted = 0;
+    a.formulaCompiled = false;
+}
+
+void RecordNoteOpened() {
+    ActivityState& s = State();
+    ++s.activity.notesOpened;
+    s.activity.noteOpened = true;
+    if (s.progress != nullptr && --s.untilNext == 0) {
+        s.untilNext = s.every;
+        s.progress(s.activity.notesOpened, s.context);
+    }
+}
+
+void RecordCellStarted() {
+    ExportActivity& a = State().activity;
+    ++a.cellsStarted;
+    a.formulaCompiled = false;
+}
+
+void RecordFormulaCompile(const char* text, uint16_t length) {
+    ExportActivity& a = State().activity;
+    a.formulaCompiled = true;
+    // assign keeps the string's room, so a long export allocates here only when a longer
+    // formula comes.
+    a.formulaText.assign(text == nullptr ? "" : text, text == nullptr ? 0 : length);
+}
+
+}  // namespace detail
+}  // namespace notescore

@@ -1,0 +1,15 @@
+// Internal: what the note, item and formula operations tell the activity record. Each is
+// called first thing in its operation, before a fault can be injected, so the record also
+// names the call that fails.
+#pragma once
+
+#include <cstdint>
+
+namespace notescore::detail {
+
+void RecordNoteAsked(uint32_t noteId);  // 2011 called
+void RecordNoteOpened();                // 2011 succeeded
+void RecordCellStarted();               // 2062 as a presence lookup
+void RecordFormulaCompile(const char* text, uint16_t length);  // 2040
+
+}  // namespace notescore::detail

@@ -1,0 +1,36 @@
+// Where the library's export stands, as the core sees it: the note it asked for last, the
+// cell of that note it has reached, and the formula it compiled for that cell. The filter
+// returns only a status; a host reads this after a failed export to tell the user which
+// document and which column the export stopped at, and follows long exports through a
+// progress callback.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace notescore {
+
+struct ExportActivity {
+    unsigned notesOpened = 0;  // notes the library opened (2011 succeeded) since the last reset
+    bool noteAsked = false;    // 2011 was called at least once
+    uint32_t noteId = 0;       // the note of the last 2011 call
+    bool noteOpened = false;   // and that call opened it
+    // Each cell of a row starts with one presence lookup (2062 without out-parameters), so
+    // this is the index of the cell being written, plus one; 0 before the first cell.
+    unsigned cellsStarted = 0;
+    bool formulaCompiled = false;  // the current cell compiled a formula (2040)
+    std::string formulaText;       // the text it compiled
+};
+
+// The activity since the last ResetActivity (or ResetCore).
+const ExportActivity& LastActivity();
+
+void ResetActivity();
+
+// Calls progress(notesOpened, context) after every `every` notes the library opens; a null
+// progress ends the calls. The core does nothing else per note, so a host keeps the
+// callback cheap and looks at its clock there.
+using ProgressCallback = void (*)(unsigned notesOpened, void* context);
+void OnNotesOpened(unsigned every, ProgressCallback progress, void* context);
+
+}  // namespace notescore
