@@ -89,6 +89,36 @@ void BM_CellThroughOperations(benchmark::State& state) {
 }
 BENCHMARK(BM_CellThroughOperations);
 
+// @Unique and @Contains over lists of 65,535 entries, the most a list holds: one cell each.
+notescore::detail::StoredNote LongListNote() {
+    std::vector<std::string> entries;
+    std::vector<std::string> needles;
+    for (int i = 0; i < 65535; ++i) {
+        entries.push_back("entry " + std::to_string(i % 40000));
+        needles.push_back("missing " + std::to_string(i));
+    }
+    notescore::detail::StoredNote note;
+    note.id = 0x123;
+    std::vector<uint8_t> bytes;
+    notescore::EncodeValue(notescore::Value::TextList(entries), bytes);
+    note.items.push_back({"Entries", bytes});
+    notescore::EncodeValue(notescore::Value::TextList(needles), bytes);
+    note.items.push_back({"Needles", bytes});
+    return note;
+}
+
+void BM_LongList(benchmark::State& state, const char* formula) {
+    auto note = LongListNote();
+    auto bytes = notescore::CompileFormulaBytes(formula);
+    notescore::Value result;
+    for (auto _ : state) {
+        notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note, result);
+        benchmark::DoNotOptimize(result.numbers.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_LongList, Unique65535, "@Unique(Entries)")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LongList, Contains65535x65535, "@Contains(Entries; Needles)")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

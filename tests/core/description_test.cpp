@@ -249,6 +249,14 @@ const BadCase kBadCases[] = {
     {"nested list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [[\"x\"]]}}]}", 1, 38,
      "a list holds texts or numbers, not an array"},
     {"number too large", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1e999}}]}", 1, 37, "number out of range"},
+    {"NUL in an item name", "{\"notes\": [{\"id\": 1, \"items\": {\"A\\u0000B\": 1}}]}", 1, 34,
+     "an item name must not hold a NUL"},
+    {"NUL in a column title", "{\"view\": {\"columns\": [\n  {\"title\": \"Total\\u0000\", \"item\": \"A\"}]}}", 2, 19,
+     "a column title must not hold a NUL"},
+    {"NUL in a column's item", "{\"view\": {\"columns\": [{\"item\": \"A\\u0000B\"}]}}", 1, 34,
+     "a column's item name must not hold a NUL"},
+    {"NUL in a formula", "{\"view\": {\"columns\": [{\"formula\": \"\\\"a\\u0000b\\\" + \\u0000\"}]}}", 1, 39,
+     "a column formula must not hold a NUL"},
     {"number too large in a list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [1, -2E400]}}]}", 1, 41,
      "number out of range"},
 };
@@ -322,6 +330,40 @@ TEST_F(DescriptionTest, FilesCarryTheirNameInErrors) {
     }
     EXPECT_TRUE(LoadDescriptionFile(path, loaded, &error)) << error.ToString();
     std::remove(path.c_str());
+}
+
+// A raw value is stored as written, known type word or not, so a file can hand the filter
+// a malformed value; a text value keeps its NULs (the filter cuts text at the first).
+TEST_F(DescriptionTest, RawAndTextValuesKeepTheirBytes) {
+    LoadedDescription loaded;
+    DescriptionError error;
+    ASSERT_TRUE(LoadDescription(R"({"notes": [{"id": 1, "items": {
+        "ShortTime": {"type": 1024, "hex": "01"},
+        "ListPastTheEnd": {"type": "0x0301", "hex": "05 00 03 00 00"},
+        "NoValue": {"type": 768},
+        "Nul": "a\u0000b"}}]})",
+                                loaded, &error))
+        << error.ToString();
+    struct Stored {
+        const char* item;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"ShortTime", {0x00, 0x04, 0x01}},
+        {"ListPastTheEnd", {0x01, 0x03, 0x05, 0x00, 0x03, 0x00, 0x00}},
+        {"NoValue", {0x00, 0x03}},
+        {"Nul", {0x00, 0x05, 'a', 0x00, 'b'}},
+    };
+    uint32_t note = 0;
+    ASSERT_EQ(NoteOpen(loaded.database, 1, 0, &note), 0);
+    const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+    ASSERT_NE(stored, nullptr);
+    for (const Stored& c : cases) {
+        const detail::StoredItem* item = stored->FindItem(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        EXPECT_EQ(item->bytes, c.bytes) << c.item;
+    }
+    ASSERT_EQ(NoteClose(note), 0);
+    UnloadDescription(loaded);
 }
 
 TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {

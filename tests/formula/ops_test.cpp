@@ -112,6 +112,53 @@ TEST_F(FormulaOps, ResultBlockIsTheTypeWordAndTheValue) {
     }
 }
 
+// A raw item keeps its bytes exactly as written, known type word or not: the formula that
+// names it hands them back unchanged, malformed or with bytes past the layout, while an
+// operator or @function given such a value refuses it.
+TEST_F(FormulaOps, RawItemsComeBackAsWritten) {
+    struct Raw {
+        const char* name;
+        uint16_t type;
+        std::vector<uint8_t> bytes;
+    };
+    const Raw raws[] = {
+        {"ShortTime", 0x0400, {0x01}},
+        {"ShortNumber", 0x0300, {0x00, 0x00}},
+        {"ListPastTheEnd", 0x0301, {0x05, 0x00, 0x03, 0x00, 0x00}},
+        {"TextsPastTheEnd", 0x0501, {0x03, 0x00, 0x01}},
+        {"NumberAndMore", 0x0300, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0x99}},
+        {"NoValue", 0x0400, {}},
+    };
+    for (const Raw& raw : raws) {
+        SCOPED_TRACE(raw.name);
+        ASSERT_TRUE(notescore::AddItem(database_, kNote, raw.name, Value::Raw(raw.type, raw.bytes)));
+        std::vector<uint8_t> stored = {static_cast<uint8_t>(raw.type & 0xFF), static_cast<uint8_t>(raw.type >> 8)};
+        stored.insert(stored.end(), raw.bytes.begin(), raw.bytes.end());
+        const std::string name = raw.name;
+        // 2062: the type and length are those of the bytes as written.
+        uint16_t type = 0;
+        BlockId value{};
+        uint32_t length = 0;
+        ASSERT_EQ(ItemLookup(note_, name.c_str(), static_cast<uint16_t>(name.size()), nullptr, &type, &value, &length), 0);
+        EXPECT_EQ(type, raw.type);
+        EXPECT_EQ(length, stored.size());
+        const notescore::detail::StoredItem* item = notescore::detail::OpenNoteByHandle(note_)->FindItem(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->bytes, stored);
+        // 2429: the item, alone or passed through, is its bytes.
+        for (const std::string& formula : {name, "@If(1; " + name + "; 0)", "x := " + name + "; x"}) {
+            std::vector<uint8_t> result;
+            ASSERT_EQ(Run(formula, result), 0) << formula;
+            EXPECT_EQ(result, stored) << formula;
+        }
+        for (const std::string& formula : {name + " + 1", "@Text(" + name + ")", "@Elements(" + name + ")",
+                                           "@Unique(" + name + ")", name + " = " + name}) {
+            std::vector<uint8_t> result;
+            EXPECT_EQ(Run(formula, result), notescore::ERR_FORMULA_TYPE) << formula;
+        }
+    }
+}
+
 TEST_F(FormulaOps, CompileReportsThePositionThroughTheOutParameters) {
     const char source[] = "Unable to decompile formula.\n";
     uint32_t formula = 77;

@@ -104,12 +104,17 @@ Value Value::Raw(uint16_t type, std::vector<uint8_t> bytes) {
     Value v;
     v.type = type;
     v.raw = std::move(bytes);
+    v.verbatim = true;
     return v;
 }
 
 bool EncodeValue(const Value& value, std::vector<uint8_t>& out) {
     out.clear();
     AppendU16(out, value.type);
+    if (value.verbatim) {
+        out.insert(out.end(), value.raw.begin(), value.raw.end());
+        return true;
+    }
     switch (value.type) {
         case TYPE_TEXT:
             if (!value.texts.empty()) {
@@ -171,7 +176,10 @@ bool EncodeValue(const Value& value, std::vector<uint8_t>& out) {
     }
 }
 
-bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out) {
+namespace {
+
+// Reads the layout; `used` is what it took after the type word. False when it runs past the end.
+bool Decode(const uint8_t* bytes, std::size_t size, Value& out, std::size_t& used) {
     if (size < 2) {
         return false;
     }
@@ -182,6 +190,7 @@ bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out) {
     switch (out.type) {
         case TYPE_TEXT:
             out.texts.emplace_back(reinterpret_cast<const char*>(p), n);
+            used = n;
             return true;
         case TYPE_TEXT_LIST: {
             if (n < 2) {
@@ -200,6 +209,7 @@ bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out) {
                 out.texts.emplace_back(reinterpret_cast<const char*>(p + offset), length);
                 offset += length;
             }
+            used = offset;
             return true;
         }
         case TYPE_NUMBER:
@@ -207,12 +217,14 @@ bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out) {
                 return false;
             }
             out.numbers.push_back(ReadDouble(p));
+            used = 8;
             return true;
         case TYPE_TIME:
             if (n < 8) {
                 return false;
             }
             out.times.push_back(ReadTime(p));
+            used = 8;
             return true;
         case TYPE_NUMBER_RANGE:
         case TYPE_TIME_RANGE: {
@@ -240,12 +252,27 @@ bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out) {
                     out.timeRanges.emplace_back(ReadTime(q), ReadTime(q + 8));
                 }
             }
+            used = 4 + 8 * lists + 16 * ranges;
             return true;
         }
         default:
             out.raw.assign(p, p + n);
+            used = n;
             return true;
     }
+}
+
+}  // namespace
+
+bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out, std::size_t* used) {
+    std::size_t taken = 0;
+    if (!Decode(bytes, size, out, taken)) {
+        return false;
+    }
+    if (used != nullptr) {
+        *used = 2 + taken;
+    }
+    return true;
 }
 
 }  // namespace notescore

@@ -115,6 +115,21 @@ private:
         return json_.ReadString();
     }
 
+    // The filter reads names, titles and formulas as C strings: a NUL would cut them short
+    // (a column of item "A\u0000B" would show item "A"). Refused where the \u0000 stands.
+    void RefuseNul(const char* what) {
+        if (const TextPos* nul = json_.LastStringNul()) {
+            Fail(*nul, std::string(what) + " must not hold a NUL (\\u0000): the filter reads it only up to the NUL "
+                                           "(remove the \\u0000)");
+        }
+    }
+
+    std::string ReadNulFreeText(const char* what) {
+        std::string text = ReadText(what);
+        RefuseNul(what);
+        return text;
+    }
+
     bool ReadFlag(const char* what) {
         ExpectKind(JsonKind::Bool, what);
         return json_.ReadBool();
@@ -258,6 +273,7 @@ private:
             if (name.empty()) {
                 Fail(namePos, "an item name must not be empty");
             }
+            RefuseNul("an item name");
             if (note.FindItem(name) != nullptr) {
                 Fail(namePos, "duplicate item " + Quoted(name) + " (item names ignore case)");
             }
@@ -547,14 +563,14 @@ private:
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
             if (key == "title") {
-                column.title = ReadText("a column title");
+                column.title = ReadNulFreeText("a column title");
             } else if (key == "item") {
-                column.itemName = ReadText("a column's item name");
+                column.itemName = ReadNulFreeText("a column's item name");
             } else if (key == "formula") {
                 // A formula that does not compile could never reach a column descriptor:
                 // say so here, where the file can be mended.
                 TextPos pos = json_.Here();
-                column.formula = ReadText("a column formula");
+                column.formula = ReadNulFreeText("a column formula");
                 FormulaError formulaError;
                 if (!column.formula.empty() && CompileFormulaBytes(column.formula, &formulaError).empty()) {
                     Fail(pos, "the formula does not compile: " + formulaError.message);

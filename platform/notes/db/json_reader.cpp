@@ -228,6 +228,7 @@ std::string JsonReader::ReadString() {
     }
     TextPos start = here_;
     Advance();
+    lastNul_ = TextPos{0, 0};
     std::string out;
     for (;;) {
         if (AtEnd()) {
@@ -292,6 +293,9 @@ std::string JsonReader::ReadString() {
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     Fail(escape, "a low surrogate without a high surrogate before it");
+                }
+                if (code == 0 && lastNul_.line == 0) {
+                    lastNul_ = escape;
                 }
                 AppendUtf8(out, code);
                 break;

@@ -41,6 +41,9 @@ public:
     bool NextElement();
 
     std::string ReadString();
+    // Where the last string read (a value or a member name) holds its first \u0000, or
+    // nullptr when it holds none.
+    const TextPos* LastStringNul() const { return lastNul_.line > 0 ? &lastNul_ : nullptr; }
     double ReadNumber();
     bool ReadBool();
     void ReadNull();
@@ -68,6 +71,7 @@ private:
     std::string_view text_;
     std::size_t pos_ = 0;
     TextPos here_;
+    TextPos lastNul_{0, 0};
     std::vector<Frame> frames_;  // frames_[0, depth_) are the open containers
     std::size_t depth_ = 0;
 };

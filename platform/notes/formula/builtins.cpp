@@ -5,12 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "evaluator.h"
 #include "functions.h"
 #include "note_model.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
+#include "text_match.h"
 #include "time_math.h"
 #include "value_ops.h"
 
@@ -436,8 +439,6 @@ Status Length(const Call& call, Value& out) {
     return SetNumbers(out, std::move(lengths));
 }
 
-enum class Match { Contains, Begins, Ends };
-
 Status TextMatch(const Call& call, Match match, Value& out) {
     Value haystack;
     Value needles;
@@ -447,21 +448,7 @@ Status TextMatch(const Call& call, Match match, Value& out) {
     if (Status status = call.ArgOf(1, Kind::Text, needles)) {
         return status;
     }
-    bool any = false;
-    for (const std::string& text : haystack.texts) {
-        for (const std::string& needle : needles.texts) {
-            bool hit = false;
-            if (needle.size() <= text.size()) {
-                switch (match) {
-                    case Match::Contains: hit = text.find(needle) != std::string::npos; break;
-                    case Match::Begins: hit = text.compare(0, needle.size(), needle) == 0; break;
-                    case Match::Ends: hit = text.compare(text.size() - needle.size(), needle.size(), needle) == 0; break;
-                }
-            }
-            any = any || hit;
-        }
-    }
-    return SetNumber(out, any ? 1 : 0);
+    return SetNumber(out, AnyTextMatches(haystack.texts, needles.texts, match) ? 1 : 0);
 }
 
 Status NoteTime(const Call& call, bool created, Value& out) {
@@ -611,16 +598,29 @@ Status Extreme(const Call& call, bool max, Value& out) {
     return SetNumbers(out, std::move(result));
 }
 
-template <typename T, typename Same>
-std::vector<T> Distinct(const std::vector<T>& list, Same same) {
+// The entries in the order of their first occurrence, each once: equal by the key's
+// equality and hash (text compared byte for byte, so case counts).
+template <typename T, typename Key, typename Hash>
+std::vector<T> Distinct(const std::vector<T>& list, Key key, Hash hash) {
+    using K = decltype(key(list.front()));
+    std::unordered_set<K, Hash> seen(list.size(), hash);
     std::vector<T> result;
     for (const T& entry : list) {
-        if (std::none_of(result.begin(), result.end(), [&](const T& kept) { return same(kept, entry); })) {
+        if (seen.insert(key(entry)).second) {
             result.push_back(entry);
         }
     }
     return result;
 }
+
+struct NumberHash {
+    // 0 and -0 are equal, so they hash alike; a NaN equals nothing and is kept each time.
+    std::size_t operator()(double d) const { return std::hash<double>()(d == 0 ? 0.0 : d); }
+};
+
+struct TimeHash {
+    std::size_t operator()(uint64_t bits) const { return std::hash<uint64_t>()(bits); }
+};
 
 Status Unique(const Call& call, Value& out) {
     Value value;
@@ -629,13 +629,14 @@ Status Unique(const Call& call, Value& out) {
     }
     switch (KindOf(value)) {
         case Kind::Text:
-            return SetTexts(out, Distinct(value.texts, [](const std::string& a, const std::string& b) { return a == b; }));
+            return SetTexts(out, Distinct(value.texts, [](const std::string& t) { return std::string_view(t); },
+                                          std::hash<std::string_view>()));
         case Kind::Number:
-            return SetNumbers(out, Distinct(value.numbers, [](double a, double b) { return a == b; }));
+            return SetNumbers(out, Distinct(value.numbers, [](double d) { return d; }, NumberHash()));
         case Kind::Time:
-            return SetTimes(out, Distinct(value.times, [](const TimeDate& a, const TimeDate& b) {
-                return a.innards[0] == b.innards[0] && a.innards[1] == b.innards[1];
-            }));
+            return SetTimes(out, Distinct(value.times, [](const TimeDate& t) {
+                return (static_cast<uint64_t>(t.innards[1]) << 32) | t.innards[0];
+            }, TimeHash()));
         case Kind::Other:
             break;
     }

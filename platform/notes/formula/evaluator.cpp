@@ -256,8 +256,14 @@ Status Evaluator::Reference(const Node& node, Value& out) {
         out = Value::Text("");  // a missing item reads as empty text
         return 0;
     }
-    if (!DecodeValue(item->bytes.data(), item->bytes.size(), out)) {
-        return ERR_BAD_VALUE;
+    // An item whose bytes are not exactly its type's layout (a raw value written so on
+    // purpose) passes through as its bytes; operators and @functions refuse it.
+    std::size_t used = 0;
+    if (!DecodeValue(item->bytes.data(), item->bytes.size(), out, &used) || used != item->bytes.size()) {
+        if (item->bytes.size() < 2) {
+            return ERR_BAD_VALUE;
+        }
+        out = Value::Raw(ReadU16(item->bytes.data()), std::vector<uint8_t>(item->bytes.begin() + 2, item->bytes.end()));
     }
     return 0;
 }

@@ -7,6 +7,9 @@
 namespace notescore::formula {
 
 Kind KindOf(const Value& value) {
+    if (value.verbatim) {
+        return Kind::Other;  // bytes kept as written: they only pass through
+    }
     switch (value.type) {
         case TYPE_TEXT:
         case TYPE_TEXT_LIST:

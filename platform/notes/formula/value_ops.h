@@ -1,6 +1,7 @@
 // Internal: formula values seen as lists. A value is text, numbers or times (a single
 // value is a one-entry list), or something else (an item of a type formulas do not
-// handle), which only passes through unchanged. Computed values are built here so that
+// handle, or one whose bytes do not hold the layout of its type), which only passes through
+// unchanged. Computed values are built here so that
 // every result keeps to the layouts: one entry gives the single type (0x0500, 0x0300,
 // 0x0400), any other count the list type; at most 65,535 entries.
 #pragma once

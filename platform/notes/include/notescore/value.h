@@ -8,6 +8,10 @@
 //   0x0400 time        one TimeDate (8 bytes)
 //   0x0401 times       uint16 L, uint16 R, L TimeDates, R pairs (lower, upper)
 //   any other type     raw bytes, kept as they are
+//
+// A raw value (Value::Raw) keeps its bytes exactly as written, whatever its type word says:
+// a known type given as raw bytes is not laid out again, so a value may be malformed on
+// purpose (a count that runs past the end, a number of 1 byte).
 #pragma once
 
 #include <cstddef>
@@ -27,7 +31,8 @@ struct Value {
     std::vector<std::pair<double, double>> numberRanges;
     std::vector<TimeDate> times;
     std::vector<std::pair<TimeDate, TimeDate>> timeRanges;
-    std::vector<uint8_t> raw;  // the bytes after the type word, for any other type
+    std::vector<uint8_t> raw;  // the bytes after the type word, for any other type or a raw value
+    bool verbatim = false;     // a raw value: raw holds the bytes as written, whatever the type
 
     static Value Text(std::string text);
     static Value TextList(std::vector<std::string> entries);
@@ -43,8 +48,9 @@ struct Value {
 bool EncodeValue(const Value& value, std::vector<uint8_t>& out);
 
 // Reads a type word and value of `size` bytes; false when the layout is malformed
-// (a count that runs past the end, for example).
-bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out);
+// (a count that runs past the end, for example). Bytes past the layout are ignored; `used`,
+// when given, receives how many bytes the layout took, type word included.
+bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out, std::size_t* used = nullptr);
 
 // Little-endian helpers for unaligned fields.
 uint16_t ReadU16(const uint8_t* p);
