@@ -31,14 +31,6 @@ const char DecompileFailureText[] = "Unable to decompile formula.\n";
 #define COLDESC_FIXED_NUMBERS 0x100u
 static const NumberFormat FixedNumberOverride = {{0, 1, 1, 0}};
 
-static void EmptyRecord(ColumnRecord* record) {
-    record->title[0] = '\0';
-    record->itemName[0] = '\0';
-    record->formulaText[0] = '\0';
-    memset(&record->numberFormat, 0, sizeof(record->numberFormat));
-    memset(&record->timeFormat, 0, sizeof(record->timeFormat));
-}
-
 /* Length of a NUL-terminated text, reading no further than limit bytes. */
 static size_t BoundedLength(const char* text, size_t limit) {
     const void* nul = memchr(text, '\0', limit);
@@ -142,11 +134,10 @@ Status LoadColumnTable(uint32_t descriptorArray, uint16_t count) {
     }
     descriptors = static_cast<const uint8_t*>(OSLockHandle(descriptorArray));
     if (descriptors == NULL) {
-        /* The export goes on; the columns it covers show nothing of an earlier export. */
+        /* The diagnostic a caller may look for comes before the page, which is not started:
+         * without the columns there is nothing to export. */
         WriteHtml(PAGE_NO_DESCRIPTORS);
-        for (i = 0; i < count; i++) {
-            EmptyRecord(&ColumnTable.columns[i]);
-        }
+        status = MSG_LOCK_FAILED;
     } else {
         for (i = 0; i < count && status == 0; i++) {
             status = LoadColumn(descriptors + static_cast<size_t>(i) * COLDESC_SIZE, &ColumnTable.columns[i]);

@@ -32,10 +32,10 @@ extern ColumnTableData ColumnTable;
 extern const char DecompileFailureText[];
 
 /* Fills records 0 to count - 1 from the host's descriptor array (one 48-byte descriptor per
- * column). Returns 0; MSG_LOCK_FAILED when a title, item name, formula or decompiled text
- * cannot be locked (everything the loader holds is released first); MSG_TOO_MANY_COLUMNS,
- * touching nothing, for a count beyond the table. An array that cannot be locked is not a
- * failure: the diagnostic goes to the output and the records covered are emptied. */
+ * column). Returns 0; MSG_LOCK_FAILED when the array, a title, item name, formula or
+ * decompiled text cannot be locked (everything the loader holds is released first; for the
+ * array, the diagnostic "pColDesc este NULL" goes to the output first); MSG_TOO_MANY_COLUMNS,
+ * touching nothing, for a count beyond the table. */
 Status LoadColumnTable(uint32_t descriptorArray, uint16_t count);
 
 #endif

@@ -71,6 +71,10 @@ static Status GatherViewNotes(uint16_t collection, uint32_t table, uint32_t modu
         status = CollectionReadEntries(collection, CollectionPosition, NAVIGATE_NEXT, READ_SKIP_COUNT, NAVIGATE_NEXT,
                                        READ_RETURN_COUNT, READ_NOTE_IDS, &buffer, NULL, NULL, &returned, &signals);
         if (status != 0) {
+            /* A failed read that still handed over a buffer leaves it to us. */
+            if (buffer != 0) {
+                OSFreeHandle(buffer);
+            }
             return status;
         }
         if (buffer != 0) {

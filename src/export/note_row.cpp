@@ -94,6 +94,11 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
         OSUnlockHandle(formula);
         OSFreeHandle(formula);
         ComputeEnd(computation);
+        /* A failed conversion is the core's own status and a failed write is reported by
+         * the run; a result that does not hold its value is told here. */
+        if (status == MSG_MALFORMED_RESULT) {
+            ReportMessage(module, MSG_MALFORMED_RESULT);
+        }
         return status;
     }
     WriteHtmlText(cell.text, cell.length);
@@ -108,6 +113,12 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
     Status status = 0;
     WriteCellStart();
     WriteHtml(PAGE_FONT_START);
+    /* Once a write has failed no more Notes work is done for the row, so that no later
+     * failure shows its message before the write's. */
+    status = OutputWriteStatus();
+    if (status != 0) {
+        return status;
+    }
     /* An empty item name never matches, so such a column goes on to its formula. */
     if (LookUpItem(note, column->itemName) == 0) {
         status = WriteItemCell(note, column->itemName);

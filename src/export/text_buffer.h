@@ -12,8 +12,11 @@
 
 extern char TextBuffer[TEXT_BUFFER_CAPACITY + 1];
 
-/* Appends count bytes at position, stopping at the buffer's end; returns the new position.
- * The text is not terminated. */
-uint32_t AppendText(uint32_t position, const char* text, uint32_t count);
+/* Appends count bytes at *position; the text is not terminated. A cell text is never cut:
+ * when it outgrows the buffer, the full buffer goes to the page (escaped) and the building
+ * goes on from the buffer's start, so a text that fits reaches the page only once it is
+ * complete. Returns 0, or the page's write status once a write has failed: the text must
+ * not grow any further then. */
+Status AppendText(uint32_t* position, const char* text, uint32_t count);
 
 #endif

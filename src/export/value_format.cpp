@@ -1,12 +1,15 @@
 /* Formula results as cell text. Numbers and times are converted by the core under the
  * column's formats; lists and ranges are put together in TextBuffer. Multi-byte fields of a
- * result are little-endian and unaligned, so each 8-byte entry is copied out first. */
+ * result are little-endian and unaligned, so each 8-byte entry is copied out first. Nothing
+ * is read beyond the result's length: a result too short for what its type word announces
+ * is refused before anything is converted. */
 #include "value_format.h"
 
 #include <string.h>
 
 #include "host_fields.h"
 #include "notes_api.h"
+#include "resource.h"
 #include "text_buffer.h"
 
 /* The most characters asked of one number or time conversion. */
@@ -15,6 +18,7 @@
 
 #define ENTRY_SIZE 8
 #define TYPE_WORD_SIZE 2
+#define LIST_COUNT_SIZE 2
 #define LIST_COUNTS_SIZE 4
 #define TEXT_LIST_STATUS_MASK 0x3FFF
 
@@ -23,9 +27,11 @@ static const char UnknownTypeText[] = "TYPE_INVALID_OR_UNKNOWN";
 static const char ListSeparator[] = ",";
 static const char RangeBoundsSeparator[] = "-";
 
+#define FIXED_LENGTH(text) (static_cast<uint32_t>(sizeof(text) - 1))
+
 /* Appends a converted text at *position, its length clamped to the maximum asked for. */
-static void AppendConverted(uint32_t* position, const char* text, uint16_t length, uint16_t max) {
-    *position = AppendText(*position, text, length > max ? max : length);
+static Status AppendConverted(uint32_t* position, const char* text, uint16_t length, uint16_t max) {
+    return AppendText(position, text, length > max ? max : length);
 }
 
 /* Converts the 8-byte number at `at` under the column's format and appends its text. Both
@@ -38,10 +44,10 @@ static Status AppendNumber(uint32_t* position, const ColumnRecord* column, const
     (void)upperBound;
     memcpy(&number, at, sizeof(number));
     status = NumberToText(NULL, &column->numberFormat, &number, text, NUMBER_TEXT_MAX, &length);
-    if (status == 0) {
-        AppendConverted(position, text, length, NUMBER_TEXT_MAX);
+    if (status != 0) {
+        return status;
     }
-    return status;
+    return AppendConverted(position, text, length, NUMBER_TEXT_MAX);
 }
 
 /* Converts the 8-byte time at `at` and appends its text: the column's format, except for the
@@ -53,18 +59,10 @@ static Status AppendTime(uint32_t* position, const ColumnRecord* column, const u
     Status status;
     memcpy(&time, at, sizeof(time));
     status = TimeToText(NULL, upperBound ? NULL : &column->timeFormat, &time, text, TIME_TEXT_MAX, &length);
-    if (status == 0) {
-        AppendConverted(position, text, length, TIME_TEXT_MAX);
+    if (status != 0) {
+        return status;
     }
-    return status;
-}
-
-static void AppendFixed(uint32_t* position, const char* text) {
-    *position = AppendText(*position, text, static_cast<uint32_t>(strlen(text)));
-}
-
-static int BufferFull(uint32_t position) {
-    return position >= TEXT_BUFFER_CAPACITY;
+    return AppendConverted(position, text, length, TIME_TEXT_MAX);
 }
 
 typedef Status (*AppendEntryFn)(uint32_t* position, const ColumnRecord* column, const uint8_t* at, int upperBound);
@@ -74,25 +72,39 @@ typedef Status (*AppendEntryFn)(uint32_t* position, const ColumnRecord* column, 
 typedef struct RangeListStyle {
     AppendEntryFn appendEntry;
     const char* rangesSeparator;
+    uint32_t rangesSeparatorLength;
     int separatorNeedsEntries; /* 1: only when there are entries too; 0: whenever there are ranges */
 } RangeListStyle;
 
-static const RangeListStyle NumberListStyle = {AppendNumber, "; ", 1};
-static const RangeListStyle TimeListStyle = {AppendTime, " ; ", 0};
+static const char NumberRangesSeparator[] = "; ";
+static const char TimeRangesSeparator[] = " ; ";
+static const RangeListStyle NumberListStyle = {AppendNumber, NumberRangesSeparator,
+                                               FIXED_LENGTH(NumberRangesSeparator), 1};
+static const RangeListStyle TimeListStyle = {AppendTime, TimeRangesSeparator, FIXED_LENGTH(TimeRangesSeparator), 0};
 
 /* L entries joined by ",", the separator, then R ranges "lower-upper" joined by ",". The
- * appends stop at the end of TextBuffer. */
-static Status FormatRangeList(const uint8_t* value, const ColumnRecord* column, const RangeListStyle* style,
-                              uint32_t* position) {
-    uint32_t listCount = ReadField16(value);
-    uint32_t rangeCount = ReadField16(value + 2);
-    const uint8_t* entries = value + LIST_COUNTS_SIZE;
-    const uint8_t* ranges = entries + listCount * ENTRY_SIZE;
+ * value must hold its two counts and every entry and range they announce. */
+static Status FormatRangeList(const uint8_t* value, uint32_t valueLength, const ColumnRecord* column,
+                              const RangeListStyle* style, uint32_t* position) {
+    uint32_t listCount;
+    uint32_t rangeCount;
+    const uint8_t* entries;
+    const uint8_t* ranges;
     uint32_t i;
     Status status;
-    for (i = 0; i < listCount && !BufferFull(*position); i++) {
-        if (i > 0) {
-            AppendFixed(position, ListSeparator);
+    if (valueLength < LIST_COUNTS_SIZE) {
+        return MSG_MALFORMED_RESULT;
+    }
+    listCount = ReadField16(value);
+    rangeCount = ReadField16(value + 2);
+    if (valueLength - LIST_COUNTS_SIZE < (listCount + 2 * rangeCount) * ENTRY_SIZE) {
+        return MSG_MALFORMED_RESULT;
+    }
+    entries = value + LIST_COUNTS_SIZE;
+    ranges = entries + listCount * ENTRY_SIZE;
+    for (i = 0; i < listCount; i++) {
+        if (i > 0 && (status = AppendText(position, ListSeparator, FIXED_LENGTH(ListSeparator))) != 0) {
+            return status;
         }
         status = style->appendEntry(position, column, entries + i * ENTRY_SIZE, 0);
         if (status != 0) {
@@ -100,19 +112,23 @@ static Status FormatRangeList(const uint8_t* value, const ColumnRecord* column, 
         }
     }
     if (rangeCount != 0 && (listCount != 0 || !style->separatorNeedsEntries)) {
-        AppendFixed(position, style->rangesSeparator);
-    }
-    for (i = 0; i < rangeCount && !BufferFull(*position); i++) {
-        const uint8_t* range = ranges + i * 2 * ENTRY_SIZE;
-        if (i > 0) {
-            AppendFixed(position, ListSeparator);
-        }
-        status = style->appendEntry(position, column, range, 0);
+        status = AppendText(position, style->rangesSeparator, style->rangesSeparatorLength);
         if (status != 0) {
             return status;
         }
-        AppendFixed(position, RangeBoundsSeparator);
-        status = style->appendEntry(position, column, range + ENTRY_SIZE, 1);
+    }
+    for (i = 0; i < rangeCount; i++) {
+        const uint8_t* range = ranges + i * 2 * ENTRY_SIZE;
+        if (i > 0 && (status = AppendText(position, ListSeparator, FIXED_LENGTH(ListSeparator))) != 0) {
+            return status;
+        }
+        status = style->appendEntry(position, column, range, 0);
+        if (status == 0) {
+            status = AppendText(position, RangeBoundsSeparator, FIXED_LENGTH(RangeBoundsSeparator));
+        }
+        if (status == 0) {
+            status = style->appendEntry(position, column, range + ENTRY_SIZE, 1);
+        }
         if (status != 0) {
             return status;
         }
@@ -120,28 +136,53 @@ static Status FormatRangeList(const uint8_t* value, const ColumnRecord* column, 
     return 0;
 }
 
-Status JoinTextList(const void* list) {
-    uint32_t count = ReadField16(static_cast<const uint8_t*>(list));
+/* A failed entry read loses the status's two top bits, unless nothing would be left of it:
+ * a failure is never turned into success. */
+static Status ListEntryStatus(Status status) {
+    Status masked = static_cast<Status>(status & TEXT_LIST_STATUS_MASK);
+    return masked != 0 ? masked : status;
+}
+
+Status JoinTextList(const void* list, uint32_t listLength) {
+    uint32_t count;
     uint32_t position = 0;
-    int endsWithSeparator = 0;
+    int ended = 0; /* an entry held a NUL: the text ends there */
     uint32_t i;
     TextBuffer[0] = '\0';
-    for (i = 0; i < count && !BufferFull(position); i++) {
+    if (listLength < LIST_COUNT_SIZE) {
+        return MSG_MALFORMED_RESULT;
+    }
+    count = ReadField16(static_cast<const uint8_t*>(list));
+    /* Every entry is read and checked, also those after the text ended. */
+    for (i = 0; i < count; i++) {
         char* text = NULL;
         uint16_t length = 0;
-        uint32_t before;
+        const void* nul;
         Status status = TextListEntry(list, 0, static_cast<uint16_t>(i), &text, &length);
         if (status != 0) {
-            return static_cast<Status>(status & TEXT_LIST_STATUS_MASK);
+            return ListEntryStatus(status);
         }
-        if (length != 0) {
-            position = AppendText(position, text, length);
+        if (ended) {
+            continue;
         }
-        before = position;
-        position = AppendText(position, ListSeparator, 1);
-        endsWithSeparator = position > before;
+        if (text == NULL) {
+            length = 0;
+        }
+        nul = length != 0 ? memchr(text, '\0', length) : NULL;
+        if (nul != NULL) {
+            length = static_cast<uint16_t>(static_cast<const char*>(nul) - text);
+            ended = 1;
+        }
+        status = AppendText(&position, text, length);
+        if (status == 0 && !ended) {
+            status = AppendText(&position, ListSeparator, FIXED_LENGTH(ListSeparator));
+        }
+        if (status != 0) {
+            return status;
+        }
     }
-    if (endsWithSeparator) {
+    /* The final "," is still in the buffer: only bytes that do not fit send it to the page. */
+    if (count != 0 && !ended) {
         position--;
     }
     TextBuffer[position] = '\0';
@@ -156,12 +197,17 @@ static void UseTextBuffer(uint32_t position, CellText* cell) {
 }
 
 Status FormatResultValue(const uint8_t* result, uint32_t resultLength, const ColumnRecord* column, CellText* cell) {
-    const uint8_t* value = result + TYPE_WORD_SIZE;
-    uint32_t valueLength = resultLength > TYPE_WORD_SIZE ? resultLength - TYPE_WORD_SIZE : 0;
+    const uint8_t* value;
+    uint32_t valueLength;
     uint32_t position = 0;
     Status status = 0;
     cell->text = "";
     cell->length = 0;
+    if (resultLength < TYPE_WORD_SIZE) {
+        return MSG_MALFORMED_RESULT;
+    }
+    value = result + TYPE_WORD_SIZE;
+    valueLength = resultLength - TYPE_WORD_SIZE;
     switch (ReadField16(result)) {
         case TYPE_TEXT: {
             /* Written whole, whatever its length, straight from the result. */
@@ -171,7 +217,7 @@ Status FormatResultValue(const uint8_t* result, uint32_t resultLength, const Col
             return 0;
         }
         case TYPE_TEXT_LIST:
-            status = JoinTextList(value);
+            status = JoinTextList(value, valueLength);
             if (status != 0) {
                 return status;
             }
@@ -179,16 +225,16 @@ Status FormatResultValue(const uint8_t* result, uint32_t resultLength, const Col
             cell->length = static_cast<uint32_t>(strlen(TextBuffer));
             return 0;
         case TYPE_NUMBER:
-            status = AppendNumber(&position, column, value, 0);
+            status = valueLength < ENTRY_SIZE ? MSG_MALFORMED_RESULT : AppendNumber(&position, column, value, 0);
             break;
         case TYPE_TIME:
-            status = AppendTime(&position, column, value, 0);
+            status = valueLength < ENTRY_SIZE ? MSG_MALFORMED_RESULT : AppendTime(&position, column, value, 0);
             break;
         case TYPE_NUMBER_RANGE:
-            status = FormatRangeList(value, column, &NumberListStyle, &position);
+            status = FormatRangeList(value, valueLength, column, &NumberListStyle, &position);
             break;
         case TYPE_TIME_RANGE:
-            status = FormatRangeList(value, column, &TimeListStyle, &position);
+            status = FormatRangeList(value, valueLength, column, &TimeListStyle, &position);
             break;
         default:
             cell->text = UnknownTypeText;

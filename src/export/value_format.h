@@ -12,13 +12,20 @@ typedef struct CellText {
     uint32_t length;
 } CellText;
 
-/* result: the locked result, its type word first; resultLength counts the type word. On a
- * nonzero status (a conversion failed) the cell has no text and the export stops. */
+/* result: the locked result, its type word first; resultLength counts the type word, and
+ * nothing beyond it is read. A nonzero status means the cell has no text and the export
+ * stops: a conversion failed, MSG_MALFORMED_RESULT when the result is too short for what
+ * its type word announces, or the page's write status when a text list or a list with
+ * ranges outgrew TextBuffer and a write of its first part failed. Such a long text is never
+ * cut: its first part is already on the page and the cell text is the rest. */
 Status FormatResultValue(const uint8_t* result, uint32_t resultLength, const ColumnRecord* column, CellText* cell);
 
-/* Joins the entries of a text list (its entry count first) with "," into TextBuffer. A failed
- * entry read returns its status masked with 0x3FFF. A join longer than TextBuffer stops at
- * the buffer's end. */
-Status JoinTextList(const void* list);
+/* Joins the entries of a text list (its entry count first, listLength bytes in all) with ","
+ * into TextBuffer, reaching the entries only through the core. The text ends at the first
+ * NUL of an entry, but every entry is still read. A failed entry read returns its status
+ * masked with 0x3FFF (unmasked when masking would leave 0); a list without its count is
+ * MSG_MALFORMED_RESULT. A join longer than TextBuffer goes to the page as for
+ * FormatResultValue; TextBuffer then holds the rest. */
+Status JoinTextList(const void* list, uint32_t listLength);
 
 #endif

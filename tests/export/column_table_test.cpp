@@ -152,23 +152,21 @@ TEST_F(ColumnTableTest, AShorterFormulaKeepsNothingOfALongerOneInTheSameSlot) {
 
 // The array cannot be locked: the diagnostic goes to the page, the export goes on, and the
 // records it covers show nothing of an earlier export.
-TEST_F(ColumnTableTest, AnArrayThatCannotBeLockedEmptiesTheRecordsItCovers) {
+// The descriptor array cannot be locked: the diagnostic goes to the output, the load fails
+// as for any other lock, and no record is touched.
+TEST_F(ColumnTableTest, AnArrayThatCannotBeLockedIsAFailure) {
     FillWithLeftovers();
     SetColumns({{"A", "Item", "1", 0, kTwoDecimals, kIsoDateOnly}, {"B", "", "", 0, {}, {}}});
     notescore::NullLock(columns.ArrayHandle());
     ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
-    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(Load(), MSG_LOCK_FAILED);
     CloseOutputStream();
     EXPECT_EQ(ReadFile(PagePath()), "pColDesc este NULL");
-    for (int i = 0; i < 2; ++i) {
-        const ColumnRecord& record = ColumnTable.columns[i];
-        EXPECT_STREQ(record.title, "");
-        EXPECT_STREQ(record.itemName, "");
-        EXPECT_STREQ(record.formulaText, "");
-        EXPECT_EQ(Bytes(&record.numberFormat, 4), std::string(4, '\0'));
-        EXPECT_EQ(Bytes(&record.timeFormat, 4), std::string(4, '\0'));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(ColumnTable.columns[i].title, "old title");
+        EXPECT_STREQ(ColumnTable.columns[i].formulaText, "OldFormula + 1");
     }
-    EXPECT_STREQ(ColumnTable.columns[2].title, "old title");
+    EXPECT_EQ(notescore::CallCount(ORDINAL_OSLockHandle), 1u);
     EXPECT_AUDIT_CLEAN();
 }
 

@@ -5,6 +5,7 @@
 
 #include "export/column_table.h"
 #include "export_fixture.h"
+#include "misbehaving_core.h"
 #include "notescore/status.h"
 
 using namespace exporttest;
@@ -215,17 +216,37 @@ TEST_F(ExportRunTest, AColumnTableThatCannotBeLoadedStopsBeforeThePage) {
     EXPECT_AUDIT_CLEAN();
 }
 
-// The descriptor array cannot be locked: the diagnostic comes before the page, which goes on
-// with empty titles and cells, none of them from the export before.
-TEST_F(ExportRunTest, AnArrayThatCannotBeLockedStillExports) {
+// The descriptor array cannot be locked: the diagnostic comes before the page as a caller
+// may expect, then the run stops there with the lock's message; nothing else is written.
+TEST_F(ExportRunTest, AnArrayThatCannotBeLockedStopsAfterTheDiagnostic) {
     ThreeDocuments();
-    ASSERT_EQ(Run().status, 0);
     notescore::NullLock(columns.ArrayHandle());
     Outcome outcome = Run();
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(outcome.messages.empty());
-    EXPECT_EQ(outcome.page, ExpectedPage({"", ""}, {{"", ""}, {"", ""}, {"", ""}}, "pColDesc este NULL"));
+    EXPECT_EQ(outcome.status, MSG_LOCK_FAILED);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_LOCK_FAILED)});
+    EXPECT_EQ(outcome.page, "pColDesc este NULL");
+    EXPECT_EQ(notescore::CallCount(ORDINAL_IdTableCreate), 0u);
+    EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), 0u);
     EXPECT_AUDIT_CLEAN();
+}
+
+// A collection read that fails yet hands over a buffer: the run frees the buffer (it was
+// never locked) and returns the read's status.
+TEST_F(ExportRunTest, AFailedReadThatHandsOverABufferFreesIt) {
+    misbehave::Reset();
+    ThreeDocuments();
+    notescore::SetCollectionReadCap(2);
+    for (unsigned nth : {1u, 2u}) {
+        SCOPED_TRACE(nth);
+        misbehave::FailReadKeepingBuffer(nth, notescore::ERR_COLLECTION_INVALID);
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, notescore::ERR_COLLECTION_INVALID);
+        EXPECT_TRUE(outcome.messages.empty());
+        EXPECT_EQ(outcome.page, PageStart());
+        EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), 0u);
+        EXPECT_AUDIT_CLEAN();
+    }
+    misbehave::Reset();
 }
 
 }  // namespace

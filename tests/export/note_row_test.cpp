@@ -1,6 +1,7 @@
 // Rows: each cell from the note's item or the column's formula, every result type through a
 // whole export, the order of the row's Notes calls, and each failure of a row.
 #include "export_fixture.h"
+#include "misbehaving_core.h"
 #include "notescore/status.h"
 
 using namespace exporttest;
@@ -187,6 +188,63 @@ TEST_F(NoteRowTest, AnItemConversionThatWritesNothingGivesAnEmptyCell) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.page, ExpectedPage({"C"}, {{"Amber"}, {""}, {"Cyan"}}));
     EXPECT_AUDIT_CLEAN();
+}
+
+// A result shorter than its type word announces stops the export with 13193 and its message,
+// shown after the cell's result, formula and computation are released in the usual order;
+// nothing of the cell's text is written.
+TEST_F(NoteRowTest, AResultThatDoesNotHoldItsValueStopsTheExport) {
+    misbehave::Reset();
+    SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Double", "", "Amount * 2", 0, {}, {}}});
+    OrderNote(0x10);
+    OrderNote(0x20);
+    misbehave::ShortenResult(1, 5);  // a number result of 10 bytes, said to be 5
+    notescore::StartTrace();
+    Outcome outcome = Run();
+    notescore::StopTrace();
+    misbehave::Reset();
+    EXPECT_EQ(outcome.status, MSG_MALFORMED_RESULT);
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_MALFORMED_RESULT)});
+    EXPECT_EQ(outcome.page, kPageHead + TitleRow({"Customer", "Double"}) + "<tr>" + kCellStart +
+                                "Acme &amp; Sons &lt;ltd&gt;" + kCellEnd + kCellStart);
+    std::vector<notescore::TraceEvent> afterEvaluate;
+    bool seen = false;
+    for (const auto& event : notescore::Trace()) {
+        if (event.ordinal == ORDINAL_ComputeEvaluate) seen = true;
+        if (seen && event.ordinal != ORDINAL_OSLoadString) afterEvaluate.push_back(event);
+    }
+    std::vector<uint16_t> ordinals;
+    for (const auto& event : afterEvaluate) ordinals.push_back(event.ordinal);
+    std::vector<uint16_t> expected = {ORDINAL_ComputeEvaluate, ORDINAL_OSLockHandle, ORDINAL_OSUnlockHandle,
+                                      ORDINAL_OSFreeHandle,    ORDINAL_OSUnlockHandle, ORDINAL_OSFreeHandle,
+                                      ORDINAL_ComputeEnd,      ORDINAL_NoteClose,      ORDINAL_IdTableDestroy};
+    ASSERT_EQ(ordinals, expected);
+    const uint32_t result = afterEvaluate[1].handle;  // released first, then the formula
+    EXPECT_EQ(afterEvaluate[2].handle, result);
+    EXPECT_EQ(afterEvaluate[3].handle, result);
+    EXPECT_NE(afterEvaluate[4].handle, result);
+    EXPECT_EQ(afterEvaluate[5].handle, afterEvaluate[4].handle);
+    EXPECT_EQ(notescore::CallCount(ORDINAL_NumberToText), 0u);
+    EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), 1u);
+    EXPECT_AUDIT_CLEAN();
+}
+
+// A text list entry that fails with a status whose low 14 bits are 0 is still a failure:
+// the export stops with that status, and nothing of an earlier cell's text is shown.
+TEST_F(NoteRowTest, AListEntryFailureWithoutLowBitsStillStops) {
+    SetColumns({{"First", "", "Tags", 0, {}, {}}, {"Second", "", "Short", 0, {}, {}}});
+    AddNote(0x10, {{"Tags", Value::TextList({"previous", "longer text"})}, {"Short", Value::TextList({"a", "b"})}});
+    for (Status injected : {Status{0x4000}, Status{0x8000}, Status{0xC000}}) {
+        SCOPED_TRACE(injected);
+        notescore::ClearFaults();
+        notescore::FailCall(ORDINAL_TextListEntry, 4, injected);  // the second cell's "b"
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, injected);
+        EXPECT_TRUE(outcome.messages.empty());
+        EXPECT_EQ(outcome.page, kPageHead + TitleRow({"First", "Second"}) + "<tr>" + kCellStart +
+                                    "previous,longer text" + kCellEnd + kCellStart);
+        EXPECT_AUDIT_CLEAN();
+    }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // Formula results as cell text: every result type, the separators of number and time lists,
-// conversions that fail, and lists longer than the text buffer.
+// conversions that fail (also far into a long list), and results too short for their type.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "export/column_table.h"
+#include "export/output_stream.h"
 #include "export/text_buffer.h"
 #include "export/value_format.h"
 #include "export_fixture.h"
@@ -16,6 +20,13 @@ namespace {
 
 class ValueFormatTest : public ExportTest {
 protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        // No page is open here, and none failed: text that outgrows the buffer goes nowhere.
+        ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
+        CloseOutputStream();
+    }
+
     ColumnRecord Column(NumberFormat number = kGeneral, TimeFormat time = kDefaultTime) {
         ColumnRecord record{};
         record.numberFormat = number;
@@ -123,6 +134,20 @@ TEST_F(ValueFormatTest, AFailingConversionReturnsItsStatus) {
         {"time", Value::Time(t), ORDINAL_TimeToText, 1, notescore::ERR_TIME_FORMAT, notescore::ERR_TIME_FORMAT},
         {"upper bound of a time range", Value::Times({t}, {{t, t}}), ORDINAL_TimeToText, 3, 0x0125, 0x0125},
         {"text list entry", Value::TextList({"a", "b"}), ORDINAL_TextListEntry, 2, 0xC307, 0x0307},
+        // A status with nothing in its low 14 bits is still a failure, returned as it is.
+        {"entry status 0x4000", Value::TextList({"a", "b"}), ORDINAL_TextListEntry, 2, 0x4000, 0x4000},
+        {"entry status 0x8000", Value::TextList({"a", "b"}), ORDINAL_TextListEntry, 1, 0x8000, 0x8000},
+        {"entry status 0xC000", Value::TextList({"a"}), ORDINAL_TextListEntry, 1, 0xC000, 0xC000},
+        // Far past what the text buffer holds, every conversion is still made and checked.
+        {"entry 3,500 of 4,000", Value::TextList(std::vector<std::string>(4000, std::string(30, 'e'))),
+         ORDINAL_TextListEntry, 3500, 0x0307, 0x0307},
+        {"number 35,000 of 40,000", Value::Numbers(std::vector<double>(40000, 123456.789)), ORDINAL_NumberToText, 35000,
+         0x0123, 0x0123},
+        {"last upper bound of 20,000 number ranges",
+         Value::Numbers({1}, std::vector<std::pair<double, double>>(20000, {1.25, 2.5})), ORDINAL_NumberToText, 40001,
+         0x0124, 0x0124},
+        {"last upper bound of 5,000 time ranges", Value::Times({}, std::vector<std::pair<TimeDate, TimeDate>>(5000, {t, t})),
+         ORDINAL_TimeToText, 10000, 0x0125, 0x0125},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,45 +167,82 @@ TEST_F(ValueFormatTest, AFailingConversionReturnsItsStatus) {
     EXPECT_AUDIT_CLEAN();
 }
 
-// Lists that grow past the buffer stop at its end: the text is the first 65,536 characters.
-TEST_F(ValueFormatTest, ListsLongerThanTheBufferStopAtItsEnd) {
-    std::vector<std::string> entries(5000, std::string(19, 'e'));
-    std::vector<double> numbers(65535, 123456.789);
-    std::vector<std::pair<double, double>> numberRanges(30000, {1.25, 2.5});
-    TimeDate t = At("2004-06-01 13:45");
-    std::vector<TimeDate> times(5000, t);
-    std::vector<std::pair<TimeDate, TimeDate>> timeRanges(5000, {t, t});
-    std::string joinedEntries, joinedNumbers, joinedRanges, joinedTimes, joinedTimeRanges;
-    for (std::size_t i = 0; i < entries.size(); ++i) joinedEntries += (i ? "," : "") + entries[i];
-    for (std::size_t i = 0; i < 10000; ++i) joinedNumbers += (i ? "," : "") + std::string("123456.789");
-    for (std::size_t i = 0; i < 10000; ++i) joinedRanges += (i ? "," : "") + std::string("1.25-2.5");
-    for (std::size_t i = 0; i < times.size(); ++i) joinedTimes += (i ? "," : "") + std::string("06/01/2004 13:45:00");
-    joinedTimeRanges = " ; ";
-    for (std::size_t i = 0; i < 5000; ++i)
-        joinedTimeRanges += (i ? "," : "") + std::string("06/01/2004 13:45:00-06/01/2004 13:45:00");
+// Bytes placed so that the page after them cannot be read: any read past the end faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<uint8_t>& bytes) {
+        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        void* mapped = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(mapped, MAP_FAILED);
+        base_ = static_cast<uint8_t*>(mapped);
+        EXPECT_EQ(mprotect(base_ + page_, page_, PROT_NONE), 0);
+        at_ = base_ + page_ - bytes.size();
+        if (!bytes.empty()) std::memcpy(at_, bytes.data(), bytes.size());
+    }
+    ~GuardedBytes() { munmap(base_, 2 * page_); }
+    const uint8_t* Data() const { return at_; }
+
+private:
+    std::size_t page_ = 0;
+    uint8_t* base_ = nullptr;
+    uint8_t* at_ = nullptr;
+};
+
+std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> head, std::size_t zeros = 0) {
+    std::vector<uint8_t> bytes(head);
+    bytes.resize(bytes.size() + zeros, 0);
+    return bytes;
+}
+
+// A result is read only within its length: one too short for what its type word announces
+// is refused with 13193 before anything is converted, and one of exactly the length its type
+// needs is formatted as ever. Each result ends right before a page that cannot be read.
+TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
     struct Case {
         const char* name;
-        Value value;
-        std::string untruncated;
+        std::vector<uint8_t> bytes;
+        Status status;
+        std::string text;
     } cases[] = {
-        {"text list", Value::TextList(entries), joinedEntries},
-        {"number list", Value::Numbers(numbers), joinedNumbers},
-        {"number ranges", Value::Numbers({}, numberRanges), joinedRanges},
-        {"time list", Value::Times(times), joinedTimes},
-        {"time ranges", Value::Times({}, timeRanges), joinedTimeRanges},
+        {"nothing at all", {}, MSG_MALFORMED_RESULT, ""},
+        {"half a type word", {0x00}, MSG_MALFORMED_RESULT, ""},
+        {"number without its value", Bytes({0x00, 0x03}), MSG_MALFORMED_RESULT, ""},
+        {"number of 7 bytes", Bytes({0x00, 0x03}, 7), MSG_MALFORMED_RESULT, ""},
+        {"number of 8 bytes", Bytes({0x00, 0x03}, 8), 0, "0"},
+        {"time of 7 bytes", Bytes({0x00, 0x04}, 7), MSG_MALFORMED_RESULT, ""},
+        {"text list without its count", Bytes({0x01, 0x05}), MSG_MALFORMED_RESULT, ""},
+        {"text list with half its count", Bytes({0x01, 0x05, 0x00}), MSG_MALFORMED_RESULT, ""},
+        {"empty text list", Bytes({0x01, 0x05, 0x00, 0x00}), 0, ""},
+        {"number list without its counts", Bytes({0x01, 0x03, 0x01, 0x00}), MSG_MALFORMED_RESULT, ""},
+        {"number list of 3 in 12 bytes", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 8), MSG_MALFORMED_RESULT, ""},
+        {"number list of 3 in 29 bytes", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 23), MSG_MALFORMED_RESULT, ""},
+        {"number list of 3", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 24), 0, "0,0,0"},
+        {"number range missing its upper bound", Bytes({0x01, 0x03, 0x00, 0x00, 0x01, 0x00}, 8), MSG_MALFORMED_RESULT,
+         ""},
+        {"number range", Bytes({0x01, 0x03, 0x00, 0x00, 0x01, 0x00}, 16), 0, "0-0"},
+        {"counts announcing 65,535 of each", Bytes({0x01, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}, 64), MSG_MALFORMED_RESULT,
+         ""},
+        {"time list without its counts", Bytes({0x01, 0x04, 0x00}), MSG_MALFORMED_RESULT, ""},
+        {"time list of 1 and a range in 31 bytes", Bytes({0x01, 0x04, 0x01, 0x00, 0x01, 0x00}, 23),
+         MSG_MALFORMED_RESULT, ""},
+        {"empty time list", Bytes({0x01, 0x04, 0x00, 0x00, 0x00, 0x00}), 0, ""},
+        {"unknown type", Bytes({0x34, 0x12}), 0, "TYPE_INVALID_OR_UNKNOWN"},
     };
+    ColumnRecord column = Column();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GT(c.untruncated.size(), TEXT_BUFFER_CAPACITY);
-        std::string text = Text(c.value, Column());
-        EXPECT_EQ(text.size(), TEXT_BUFFER_CAPACITY);
-        EXPECT_EQ(text, c.untruncated.substr(0, TEXT_BUFFER_CAPACITY));
-        EXPECT_EQ(TextBuffer[TEXT_BUFFER_CAPACITY], '\0');
+        notescore::ResetCore();
+        GuardedBytes guarded(c.bytes);
+        CellText cell{nullptr, 0};
+        EXPECT_EQ(FormatResultValue(guarded.Data(), static_cast<uint32_t>(c.bytes.size()), &column, &cell), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(std::string(cell.text, cell.length), c.text);
+        } else {
+            EXPECT_EQ(notescore::CallCount(ORDINAL_NumberToText) + notescore::CallCount(ORDINAL_TimeToText) +
+                          notescore::CallCount(ORDINAL_TextListEntry),
+                      0u);
+        }
     }
-    // A join that ends exactly at the buffer's end has no separator to drop.
-    std::string exact = Text(Value::TextList({std::string(TEXT_BUFFER_CAPACITY - 2, 'a'), "b", "c"}), Column());
-    EXPECT_EQ(exact, std::string(TEXT_BUFFER_CAPACITY - 2, 'a') + ",b");
-    EXPECT_AUDIT_CLEAN();
 }
 
 }  // namespace

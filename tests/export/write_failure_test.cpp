@@ -1,5 +1,9 @@
 // Exports onto a full disk or past a file-size limit: the run reports the failed write with
 // 13190 unless a Notes failure came first, and the file keeps what reached it.
+#include <sys/stat.h>
+
+#include <set>
+
 #include "export_fixture.h"
 #include "notescore/status.h"
 
@@ -102,6 +106,41 @@ TEST_F(WriteFailureTest, TheEarliestFailureWins) {
         }
         EXPECT_AUDIT_CLEAN();
     }
+}
+
+// A write that fails in a cell's opening pieces stops the row there: that cell's lookup,
+// compile and evaluate are never made, so only the write's message is shown. An item cell of
+// each length around the point where the page's buffer first reaches the full disk, then a
+// formula cell whose formula cannot be locked: whichever failure comes first is the one
+// shown, alone.
+TEST_F(WriteFailureTest, ARowStopsAtAWriteThatFailsInACellsOpeningPieces) {
+    const std::string cellStart = "<td align='center'><font color='#4169E1'>";
+    const std::string before = kPageHead + TitleRow({"Customer", "Double"}) + "<tr>" + cellStart;
+    const std::string between = "</font></td>" + cellStart;
+    struct stat full {};
+    ASSERT_EQ(stat("/dev/full", &full), 0);
+    const std::size_t buffer = static_cast<std::size_t>(full.st_blksize);  // the stream's buffer
+    ASSERT_GT(buffer, before.size() + between.size() + 40);
+    OntoAFullDisk();
+    std::set<Status> seen;
+    for (std::size_t length = buffer - before.size() - between.size() - 40; length <= buffer - before.size() + 2;
+         ++length) {
+        SCOPED_TRACE(length);
+        StartOver();
+        SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Double", "", "Amount * 2", 0, {}, {}}});
+        AddNote(0x10, {{"Customer", Value::Text(std::string(length, 'x'))}, {"Amount", Value::Number(1)}});
+        unsigned locksBeforeRow = 6;  // the array, 2 titles, 1 item name, 1 formula, 1 decompiled text
+        notescore::FailCall(ORDINAL_OSLockHandle, locksBeforeRow + 2, 0);  // +1: the collection buffer
+        Outcome outcome = Run();
+        ASSERT_TRUE(outcome.status == MSG_WRITE_OUTPUT_FILE || outcome.status == MSG_LOCK_FAILED) << outcome.status;
+        EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(outcome.status)});
+        if (outcome.status == MSG_WRITE_OUTPUT_FILE) {
+            EXPECT_EQ(notescore::CallCount(ORDINAL_FormulaCompile), 0u);
+        }
+        seen.insert(outcome.status);
+        EXPECT_AUDIT_CLEAN();
+    }
+    EXPECT_EQ(seen.size(), 2u);  // the lengths cover both orders
 }
 
 // Past a file-size limit the page keeps exactly what reached the file before the limit.

@@ -182,6 +182,7 @@ TEST_F(ResourcesTest, StringTableHoldsTheMessages) {
         {13190, "Unable to write to ASCII output file."},
         {MSG_TOO_MANY_COLUMNS, nullptr},
         {MSG_LOCK_FAILED, nullptr},
+        {MSG_MALFORMED_RESULT, nullptr},
     };
     const Win32EmuResourceDirectory* resources = win32emu::ModuleResources(instance);
     ASSERT_NE(resources, nullptr);
@@ -221,7 +222,7 @@ TEST_F(ResourcesTest, LoadStringCutsAtTheBufferAndKnowsMissingStrings) {
         {13188, 20, 19, "Unable to open note"},
         {13188, 1, 0, ""},
         {13183, 256, 0, ""},
-        {13193, 256, 0, ""},
+        {13194, 256, 0, ""},
         {0x10000u + 13188, 256, 0, ""},
     };
     for (const auto& c : cases) {
