@@ -218,9 +218,38 @@ char AcceleratorOf(const std::string& text) {
     return '\0';
 }
 
+int DialogWidth(const DialogView& view) {
+    return Columns(view.dialog->cx) + 2;
+}
+
+std::string ListDialog(const DialogView& view) {
+    std::string out = "== " + std::string(view.dialog->caption != nullptr ? view.dialog->caption : "") + " ==\n";
+    for (const ControlView& item : view.controls) {
+        if (!item.visible || item.control == nullptr) {
+            continue;
+        }
+        std::string text = ShownText(item.text);
+        std::string line;
+        switch (KindOf(*item.control)) {
+            case ControlKind::GroupBox:
+            case ControlKind::Text: line = text; break;
+            case ControlKind::Picture: line = "[" + PictureName(view, item.control->textResource) + "]"; break;
+            case ControlKind::RadioButton: line = std::string(item.checked ? "(*) " : "( ) ") + text; break;
+            case ControlKind::CheckBox: line = std::string(item.checked ? "[x] " : "[ ] ") + text; break;
+            case ControlKind::DefaultPushButton: line = "[[ " + text + " ]]"; break;
+            case ControlKind::PushButton: line = "[ " + text + " ]"; break;
+            case ControlKind::Other: break;
+        }
+        if (!line.empty()) {
+            out += std::string(item.focused ? "> " : "  ") + line + "\n";
+        }
+    }
+    return out;
+}
+
 std::string DrawDialog(const DialogView& view, bool highlight) {
     const Win32EmuDialogTemplate& dialog = *view.dialog;
-    int width = Columns(dialog.cx) + 2;
+    int width = DialogWidth(view);
     int height = Rows(dialog.cy) + 2;
     Canvas canvas(width, height);
     canvas.Frame(0, 0, width, height);

@@ -35,4 +35,11 @@ char AcceleratorOf(const std::string& text);
 // The dialog as lines of text; with highlight, the focused control in reverse video.
 std::string DrawDialog(const DialogView& view, bool highlight);
 
+// The columns DrawDialog needs.
+int DialogWidth(const DialogView& view);
+
+// The dialog for a terminal too narrow to draw it: the caption, then one line per visible
+// control in template order, the focused one marked with ">".
+std::string ListDialog(const DialogView& view);
+
 }  // namespace host

@@ -10,6 +10,7 @@ enum ExitStatus : int {
     kExitFilterNotLoadable = 3,
     kExitCancelled = 4,     // the user pressed Cancel in the options dialog
     kExitDialogError = 5,   // a dialog was left open, or could not be shown
+    kExitInterrupted = 130, // Ctrl-C at a dialog, as a shell reports an interrupted program
 };
 
 }  // namespace host

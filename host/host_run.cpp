@@ -2,18 +2,25 @@
 // call ExportView, and turn what happened into an exit status the user can act on.
 #include "host_run.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <string>
 
 #include "exit_status.h"
+#include "export_report.h"
 #include "messages.h"
 #include "module.h"
+#include "notes_api.h"
+#include "notescore/activity.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
 #include "options.h"
+#include "page_file.h"
 #include "product.h"
+#include "progress_line.h"
+#include "resource.h"
 #include "terminal.h"
 #include "user_answers.h"
 #include "view_setup.h"
@@ -43,18 +50,36 @@ private:
     void* module_;
 };
 
-// Rows of the page: every "<tr>" but the title row's.
-long CountDataRows(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return -1;
+// The documents an export in this scope writes: the distinct note IDs of the view, or of
+// the selection, that are not category entries.
+unsigned long DocumentsInScope(const notescore::LoadedDescription& loaded, ScopeAnswer scope) {
+    std::vector<NoteId> ids = scope == ScopeAnswer::Selected ? notescore::IdTableContents(loaded.selection)
+                                                             : notescore::CollectionEntries(loaded.collection);
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [](NoteId id) { return (id & 0x80000000u) != 0; }), ids.end());
+    std::sort(ids.begin(), ids.end());
+    return static_cast<unsigned long>(std::unique(ids.begin(), ids.end()) - ids.begin());
+}
+
+// A description the host cannot even open, with the system's reason (the loader's own
+// message tells a folder or a malformed file).
+bool DescriptionReadable(const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = path + ": cannot read the file: " + std::strerror(errno);
+        return false;
     }
-    std::string page((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    long rows = 0;
-    for (std::size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 4)) {
-        ++rows;
-    }
-    return rows > 0 ? rows - 1 : 0;
+    std::fclose(file);
+    return true;
+}
+
+bool ShowedMessage(const std::vector<std::string>& messages, Status number, uint32_t token) {
+    char text[256];
+    uint16_t length = OSLoadString(token, number, text, sizeof text - 1);
+    return length != 0 && std::find(messages.begin(), messages.end(), std::string(text, length)) != messages.end();
+}
+
+std::string Bytes(std::uintmax_t bytes) {
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 void WarnAboutLeftovers() {
@@ -66,6 +91,7 @@ void WarnAboutLeftovers() {
 }  // namespace
 
 int RunHost(const std::string& program, const std::vector<std::string>& args) {
+    PrepareProcessSignals();
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -97,7 +123,7 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     }
 
     PreparedView view;
-    if (!view.Prepare(options.description, error)) {
+    if (!DescriptionReadable(options.description, error) || !view.Prepare(options.description, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
@@ -106,6 +132,7 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     std::string name = FileNameForFilter(options);
     std::vector<char> fileName(name.size() + 1 + kExtensionRoom, '\0');
     name.copy(fileName.data(), name.size());
+    PageSnapshot pageBefore(name + ".html");
 
     AnswerMode mode = ChooseAnswerMode(options, InputIsTerminal());
     if (mode == AnswerMode::PressEnter) {
@@ -115,7 +142,13 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     uint32_t token = notescore::ModuleToken(module);
     notescore::BindMessageRoutine(ShowFilterMessage);
     PrepareUser(options, mode, module);
+    ProgressLine progress(ErrorIsTerminal());
+    progress.SetTotalSource([&view] { return DocumentsInScope(view.Loaded(), ScopeChosen()); });
+    notescore::ResetActivity();
+    progress.Start();
     Status status = exportView(view.Record(), 0, token, 0, fileName.data());
+    progress.Finish();
+    const notescore::ExportActivity activity = notescore::LastActivity();
     DialogOutcome dialogs = FinishUser();
     notescore::BindMessageRoutine(nullptr);
     std::vector<std::string> messages = TakeShownMessages();
@@ -135,20 +168,39 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
         Say("cancelled by the user: no page was written");
         return kExitCancelled;
     }
-    if (status != 0) {
-        Say("export failed: the filter returned status " + DescribeStatus(status, token));
+    if (status != 0 || !messages.empty()) {
+        if (status != 0) {
+            Say("export failed: the filter returned status " + DescribeStatus(status, token));
+        } else {
+            Say("export failed: the filter returned 0 but showed " + std::to_string(messages.size()) +
+                (messages.size() == 1 ? " message" : " messages"));
+        }
+        if (status == MSG_OPEN_OUTPUT_FILE) {
+            Say("the page " + page + " cannot be created: " + WhyPageCannotBeCreated(page));
+        }
+        StopPlace place;
+        place.status = status;
+        place.activity = activity;
+        place.columns = &view.Loaded().columns;
+        place.closeFailed = ShowedMessage(messages, MSG_CLOSE_NOTE, token);
+        for (const std::string& line : DescribeStopPlace(place)) {
+            Say(line);
+        }
+        if (const char* advice = FilterStatusAdvice(status)) {
+            Say(advice);
+        }
+        if (pageBefore.WrittenSince()) {
+            Say(page + " is incomplete: it holds " + Bytes(pageBefore.Bytes()) +
+                ", what the filter wrote before it stopped");
+        }
         return kExitExportFailed;
     }
-    if (!messages.empty()) {
-        Say("export failed: the filter returned 0 but showed " + std::to_string(messages.size()) +
-            (messages.size() == 1 ? " message" : " messages") + "; " + page + " is incomplete");
+    if (!pageBefore.WrittenSince()) {
+        Say("export failed: the filter returned 0 but wrote no page " + page);
         return kExitExportFailed;
     }
-    long rows = CountDataRows(page);
-    if (rows < 0) {
-        Say("export failed: the filter returned 0 but " + page + " cannot be read");
-        return kExitExportFailed;
-    }
+    // Every document the filter opened got its row: the export went through to the end.
+    unsigned long rows = activity.notesOpened;
     Say("wrote " + page + ": " + std::to_string(rows) + (rows == 1 ? " data row" : " data rows") + ", " +
         std::to_string(view.ColumnCount()) + (view.ColumnCount() == 1 ? " column" : " columns"));
     return kExitSuccess;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "export_report.h"
 #include "notes_api.h"
 #include "notescore/status.h"
 #include "terminal.h"
@@ -78,7 +79,9 @@ std::string DescribeStatus(Status status, uint32_t moduleToken) {
         char text[256];
         uint16_t length = OSLoadString(moduleToken, status, text, sizeof text - 1);
         if (length == 0) {
-            return number + " (a message number of the filter that its string table lacks)";
+            const char* meaning = FilterStatusMeaning(status);
+            return number + (meaning != nullptr ? " (" + std::string(meaning) + "; the filter's string table lacks its text)"
+                                                : std::string(" (a message number of the filter that its string table lacks)"));
         }
         return number + " (" + std::string(text, length) + ")";
     }

@@ -9,6 +9,14 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool EndsInSeparator(const std::string& name) {
+#if defined(_WIN32)
+    return !name.empty() && (name.back() == '/' || name.back() == '\\');
+#else
+    return !name.empty() && name.back() == '/';
+#endif
+}
+
 // "--scope=all" and "--scope all" both work.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
                std::string& error) {
@@ -69,6 +77,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
             if (value.empty()) {
                 error = "--output needs a file name";
+                return false;
+            }
+            // The filter would append ".html" and write a hidden file inside the folder.
+            if (EndsInSeparator(value)) {
+                error = "--output \"" + value + "\" ends in a path separator: give a file name, e.g. \"" + value +
+                        "page\"";
                 return false;
             }
             out.output = value;

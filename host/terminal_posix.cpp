@@ -1,34 +1,93 @@
-// POSIX terminal: one key at a time through termios, the previous settings restored after.
+// POSIX terminal: one key at a time through termios on the controlling terminal, the
+// previous settings restored after each key and by the signals that end the host.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "terminal.h"
 
 namespace host {
 namespace {
 
+// The terminal's file descriptors: /dev/tty opened once, or standard input and error.
+int g_in = -1;
+int g_out = -1;
+
+// The settings to put back while the terminal is in raw mode; read by the signal handler.
+termios g_saved{};
+volatile sig_atomic_t g_raw = 0;
+const char* volatile g_textOnSignal = "";
+
+void OpenTerminal() {
+    if (g_in >= 0) {
+        return;
+    }
+    int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty >= 0) {
+        g_in = tty;
+        g_out = tty;
+    } else {
+        g_in = STDIN_FILENO;
+        g_out = STDERR_FILENO;
+    }
+}
+
+void WriteAll(int fd, const char* text, std::size_t length) {
+    while (length > 0) {
+        ssize_t wrote = write(fd, text, length);
+        if (wrote <= 0) {
+            return;
+        }
+        text += wrote;
+        length -= static_cast<std::size_t>(wrote);
+    }
+}
+
+void RestoreTerminal() {
+    if (g_raw) {
+        tcsetattr(g_in, TCSANOW, &g_saved);
+        g_raw = 0;
+    }
+}
+
+// Only async-signal-safe calls: put the terminal back, clear the progress line, then end
+// as the signal would have ended the host.
+void OnEndingSignal(int sig) {
+    RestoreTerminal();
+    const char* text = g_textOnSignal;
+    if (text != nullptr && *text != '\0') {
+        WriteAll(STDERR_FILENO, text, std::strlen(text));
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 int ReadByte() {
     unsigned char c = 0;
-    ssize_t got = read(STDIN_FILENO, &c, 1);
+    ssize_t got = read(g_in, &c, 1);
     return got == 1 ? static_cast<int>(c) : static_cast<int>(kKeyEnd);
 }
 
-// Arrow keys arrive as ESC [ A ... ESC [ D.
-int ReadEscapeSequence() {
-    termios settings{};
-    tcgetattr(STDIN_FILENO, &settings);
-    termios shortWait = settings;
+// Arrow keys arrive as ESC [ A ... ESC [ D (or ESC O A in application mode), Shift-Tab as
+// ESC [ Z.
+int ReadEscapeSequence(const termios& raw) {
+    termios shortWait = raw;
     shortWait.c_cc[VMIN] = 0;
     shortWait.c_cc[VTIME] = 1;  // a tenth of a second: a lone Escape has nothing after it
-    tcsetattr(STDIN_FILENO, TCSANOW, &shortWait);
+    tcsetattr(g_in, TCSANOW, &shortWait);
     int second = ReadByte();
-    int third = second == '[' ? ReadByte() : kKeyEnd;
-    tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    int third = second == '[' || second == 'O' ? ReadByte() : kKeyEnd;
+    tcsetattr(g_in, TCSANOW, &raw);
     switch (third) {
         case 'A': return kKeyUp;
         case 'B': return kKeyDown;
         case 'C': return kKeyRight;
         case 'D': return kKeyLeft;
+        case 'Z': return kKeyBackTab;
         default: return kKeyEscape;
     }
 }
@@ -43,27 +102,65 @@ bool ErrorIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+void DrawOnTerminal(const std::string& text) {
+    OpenTerminal();
+    WriteAll(g_out, text.data(), text.size());
+}
+
+int TerminalColumns() {
+    OpenTerminal();
+    winsize size{};
+    if (ioctl(g_out, TIOCGWINSZ, &size) != 0) {
+        return 0;
+    }
+    return size.ws_col;
+}
+
 int ReadKey() {
+    OpenTerminal();
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+    if (tcgetattr(g_in, &saved) != 0) {
         return ReadByte();
     }
     termios raw = saved;
-    // Ctrl-C arrives as a key rather than a signal, so the settings are always restored.
+    // Ctrl-C arrives as a key rather than a signal, so the host ends the run itself.
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    g_saved = saved;
+    g_raw = 1;
+    tcsetattr(g_in, TCSANOW, &raw);
     int key = ReadByte();
     if (key == '\r') {
         key = kKeyEnter;
     } else if (key == kKeyEscape) {
-        key = ReadEscapeSequence();
-    } else if (key == 4 || key == 3) {  // Ctrl-D, Ctrl-C: the person leaves
+        key = ReadEscapeSequence(raw);
+    } else if (key == 4) {  // Ctrl-D: the person leaves
         key = kKeyEnd;
+    } else if (key == 3) {
+        key = kKeyInterrupt;
     }
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    RestoreTerminal();
     return key;
+}
+
+void PrepareProcessSignals() {
+    signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        sigaction(sig, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) {  // a signal the caller ignores stays ignored
+            sigaction(sig, &action, nullptr);
+        }
+    }
+}
+
+void SetTextOnSignal(const char* text) {
+    g_textOnSignal = text != nullptr ? text : "";
 }
 
 }  // namespace host

@@ -18,6 +18,19 @@ bool ErrorIsTerminal() {
     return _isatty(_fileno(stderr)) != 0;
 }
 
+void DrawOnTerminal(const std::string& text) {
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+int TerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+        return 0;
+    }
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 int ReadKey() {
     int key = _getch();
     if (key == 0 || key == 0xE0) {  // an arrow or function key: its code follows
@@ -26,16 +39,25 @@ int ReadKey() {
             case 80: return kKeyDown;
             case 75: return kKeyLeft;
             case 77: return kKeyRight;
+            case 15: return kKeyBackTab;
             default: return ReadKey();
         }
     }
     if (key == '\r') {
         return kKeyEnter;
     }
-    if (key == 4 || key == 26 || key == 3) {  // Ctrl-D, Ctrl-Z, Ctrl-C: the person leaves
+    if (key == 4 || key == 26) {  // Ctrl-D, Ctrl-Z: the person leaves
         return kKeyEnd;
+    }
+    if (key == 3) {
+        return kKeyInterrupt;
     }
     return key;
 }
+
+// The console restores its own mode; a file-size limit and broken pipes do not exist here.
+void PrepareProcessSignals() {}
+
+void SetTextOnSignal(const char* /*text*/) {}
 
 }  // namespace host

@@ -84,16 +84,18 @@ bool Clickable(const ControlView& item) {
     }
 }
 
-// Draws the dialog, lists the keys, and turns the next key into the user's step. Nothing
-// when input ends: the person has gone and the dialog stays open.
-std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
-    DialogView view = ViewOf(open);
+// The clickable controls in template order, the order Tab walks through them.
+std::vector<const ControlView*> ChoicesOf(const DialogView& view) {
     std::vector<const ControlView*> choices;
     for (const ControlView& item : view.controls) {
         if (Clickable(item)) {
             choices.push_back(&item);
         }
     }
+    return choices;
+}
+
+std::string KeysLine(const std::vector<const ControlView*>& choices) {
     std::string keys = "Keys:";
     for (std::size_t i = 0; i < choices.size() && i < 9; ++i) {
         keys += " " + std::to_string(i + 1) + " " + ShownText(choices[i]->text) + ",";
@@ -104,20 +106,119 @@ std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
                     "),";
         }
     }
-    keys += " Enter presses the focused or default button, Esc sends Escape, Ctrl-D or Ctrl-C leaves.";
-    std::fprintf(stderr, "\n%s%s\n", DrawDialog(view, true).c_str(), keys.c_str());
-    std::fflush(stderr);
+    return keys + " Tab and the arrows move, Space presses the focused control, Enter the focused or default "
+                  "button, Esc sends Escape, Ctrl-C cancels, Ctrl-D leaves.";
+}
+
+// The screen of one open dialog: drawn once, then drawn again in place after each key that
+// changes it, so the terminal shows the dialog as it stands.
+class DialogOnTerminal {
+public:
+    void Draw(const DialogView& view, const std::string& keys) {
+        int columns = TerminalColumns();
+        std::string text;
+        int width = DialogWidth(view);
+        if (columns > 0 && columns < width) {
+            text = "(the terminal is " + std::to_string(columns) + " columns wide; this dialog needs " +
+                   std::to_string(width) + ": it is shown as a list)\n" + ListDialog(view);
+        } else {
+            text = DrawDialog(view, true);
+        }
+        text += Wrap(keys, columns > 0 ? columns : 100);
+        std::string out = lines_ > 0 ? "\x1b[" + std::to_string(lines_) + "A\r\x1b[J" : "\r\n";
+        lines_ = 0;
+        for (char c : text) {
+            if (c == '\n') {
+                ++lines_;
+                out += "\r\n";  // the terminal may be in raw mode at any moment
+            } else {
+                out += c;
+            }
+        }
+        DrawOnTerminal(out);
+    }
+
+private:
+    static std::string Wrap(const std::string& text, int width) {
+        std::string out;
+        std::string line;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end == std::string::npos ? text.size() : end + 1;
+        }
+        return out + line + "\n";
+    }
+
+    int lines_ = 0;
+};
+
+// Draws the dialog, lists the keys, and turns keys into the user's step. Tab and the arrows
+// move the focus (an arrow onto a radio button chooses it, as in a group of radio buttons
+// on Windows). Nothing when input ends: the person has gone and the dialog stays open.
+std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
+    static DialogOnTerminal screen;
+    static HWND drawnFor = nullptr;
+    if (drawnFor != open.window) {
+        screen = DialogOnTerminal{};
+        drawnFor = open.window;
+    }
     for (;;) {
+        DialogView view = ViewOf(open);
+        std::vector<const ControlView*> choices = ChoicesOf(view);
+        screen.Draw(view, KeysLine(choices));
         int key = ReadKey();
         if (key == kKeyEnd) {
-            std::fprintf(stderr, "(input ended with the dialog open)\n");
+            DrawOnTerminal("(input ended with the dialog open)\r\n");
             return std::nullopt;
+        }
+        if (key == kKeyInterrupt) {
+            // Like Cancel: nothing has been written yet, and the dialog layer's log is of
+            // no use to a person who chose to stop.
+            std::fprintf(stderr, "tabulor-host: interrupted (Ctrl-C) at dialog \"%s\": nothing was exported\n",
+                         open.dialog->caption != nullptr ? open.dialog->caption : "");
+            std::fflush(stderr);
+            std::_Exit(kExitInterrupted);
         }
         if (key == kKeyEnter) {
             return win32emu::PressEnter();
         }
         if (key == kKeyEscape) {
             return win32emu::PressEscape();
+        }
+        std::size_t focused = choices.size();
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            if (choices[i]->focused) {
+                focused = i;
+            }
+        }
+        if (key == kKeySpace) {
+            if (focused < choices.size()) {
+                return win32emu::Click(choices[focused]->control->id);
+            }
+            continue;
+        }
+        if (key == kKeyTab || key == kKeyBackTab || key == kKeyUp || key == kKeyDown || key == kKeyLeft ||
+            key == kKeyRight) {
+            if (choices.empty()) {
+                continue;
+            }
+            bool back = key == kKeyBackTab || key == kKeyUp || key == kKeyLeft;
+            std::size_t n = choices.size();
+            std::size_t next = focused >= n ? (back ? n - 1 : 0) : (back ? (focused + n - 1) % n : (focused + 1) % n);
+            const ControlView& target = *choices[next];
+            bool arrow = key != kKeyTab && key != kKeyBackTab;
+            if (arrow && KindOf(*target.control) == ControlKind::RadioButton) {
+                return win32emu::Click(target.control->id);
+            }
+            SetFocus(GetDlgItem(open.window, target.control->id));
+            continue;
         }
         if (key >= '1' && key <= '9' && static_cast<std::size_t>(key - '1') < choices.size()) {
             return win32emu::Click(choices[static_cast<std::size_t>(key - '1')]->control->id);
@@ -144,25 +245,27 @@ std::string ControlName(uint16_t dialogId, INT_PTR id) {
     return "result " + std::to_string(static_cast<long long>(id));
 }
 
-// One line per dialog for the user: what it was and how it ended.
-void TellHowDialogsEnded(const std::vector<win32emu::Event>& log) {
-    std::map<uint16_t, std::string> captions;
-    for (const win32emu::Event& event : log) {
-        if (event.kind == win32emu::EventKind::DialogShown) {
-            captions[event.dialog] = event.caption;
-        } else if (event.kind == win32emu::EventKind::DialogEnded) {
-            std::string line = "dialog \"" + captions[event.dialog] + "\" closed with " +
-                               ControlName(event.dialog, event.result);
-            for (const auto& [id, state] : event.buttons) {
-                const Win32EmuDialogTemplate* dialog = win32emu::FindDialog(g_module, event.dialog);
-                const Win32EmuControlTemplate* control = dialog ? win32emu::FindControl(*dialog, id) : nullptr;
-                if (state == BST_CHECKED && control != nullptr && KindOf(*control) == ControlKind::RadioButton) {
-                    line += ", " + ControlName(event.dialog, id) + " chosen";
-                }
-            }
-            std::fprintf(stderr, "tabulor-host: %s\n", line.c_str());
+// One line for the user as each dialog ends: what it was and how it ended, so the lines
+// stand before whatever the filter shows afterwards.
+void TellHowDialogEnded(const win32emu::Event& event) {
+    static std::map<uint16_t, std::string> captions;
+    if (event.kind == win32emu::EventKind::DialogShown) {
+        captions[event.dialog] = event.caption;
+        return;
+    }
+    if (event.kind != win32emu::EventKind::DialogEnded) {
+        return;
+    }
+    std::string line = "dialog \"" + captions[event.dialog] + "\" closed with " + ControlName(event.dialog, event.result);
+    for (const auto& [id, state] : event.buttons) {
+        const Win32EmuDialogTemplate* dialog = win32emu::FindDialog(g_module, event.dialog);
+        const Win32EmuControlTemplate* control = dialog ? win32emu::FindControl(*dialog, id) : nullptr;
+        if (state == BST_CHECKED && control != nullptr && KindOf(*control) == ControlKind::RadioButton) {
+            line += ", " + ControlName(event.dialog, id) + " chosen";
         }
     }
+    std::fprintf(stderr, "tabulor-host: %s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -184,6 +287,7 @@ void PrepareUser(const Options& options, AnswerMode mode, void* module) {
     // A dialog left open ends the process with the dialog-error status and the layer's log,
     // before the filter could go on as if the user had answered.
     win32emu::SetAbandonPolicy(win32emu::AbandonPolicy::Terminate);
+    win32emu::SetObserver([](const win32emu::Event& event, HWND) { TellHowDialogEnded(event); });
     if (mode == AnswerMode::Interactive) {
         win32emu::SetScript({});
         win32emu::SetAnswerSource(AskTheTerminal);
@@ -192,10 +296,26 @@ void PrepareUser(const Options& options, AnswerMode mode, void* module) {
     }
 }
 
+ScopeAnswer ScopeChosen() {
+    ScopeAnswer chosen = ScopeAnswer::Unset;
+    for (const win32emu::Event& event : win32emu::Log()) {
+        if (event.kind == win32emu::EventKind::DialogEnded && event.dialog == IDD_EXPORT_OPTIONS) {
+            for (const auto& [id, state] : event.buttons) {
+                if (state == BST_CHECKED && id == IDC_ALL_DOCUMENTS) {
+                    chosen = ScopeAnswer::All;
+                } else if (state == BST_CHECKED && id == IDC_SELECTED_DOCUMENTS) {
+                    chosen = ScopeAnswer::Selected;
+                }
+            }
+        }
+    }
+    return chosen;
+}
+
 DialogOutcome FinishUser() {
     DialogOutcome outcome;
     const std::vector<win32emu::Event>& log = win32emu::Log();
-    TellHowDialogsEnded(log);
+    win32emu::SetObserver(nullptr);
     bool optionsShown = false;
     for (const win32emu::Event& event : log) {
         switch (event.kind) {

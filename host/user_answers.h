@@ -27,6 +27,10 @@ struct DialogOutcome {
 // Sets up the user for the next ExportView call with the filter module.
 void PrepareUser(const Options& options, AnswerMode mode, void* module);
 
+// The scope the options dialog ended with, once it has ended (Unset before, or when the
+// platform's dialogs do not tell).
+ScopeAnswer ScopeChosen();
+
 // Ends the user and reports what the dialogs did.
 DialogOutcome FinishUser();
 

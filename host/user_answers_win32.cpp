@@ -26,6 +26,7 @@ struct Watch {
     bool confirmed = false;
     bool cancelled = false;
     bool driven = false;
+    ScopeAnswer scope = ScopeAnswer::Unset;  // as the command line gave it
 };
 
 Watch& Watched() {
@@ -111,6 +112,7 @@ void PrepareUser(const Options& options, AnswerMode mode, void* module) {
     MakeRichEditAvailable();
     Watch& watch = Watched();
     watch = Watch{};
+    watch.scope = options.drive.empty() ? options.scope : ScopeAnswer::Unset;
     watch.hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchDialogs, nullptr, GetCurrentThreadId());
     if (watch.hook == nullptr) {
         GiveUp("cannot watch the dialogs (error " + std::to_string(GetLastError()) + ")", kExitDialogError);
@@ -131,6 +133,12 @@ void PrepareUser(const Options& options, AnswerMode mode, void* module) {
         GiveUp(error, kExitDialogError);
     }
     watch.driven = true;
+}
+
+// The real dialogs are not watched that closely: the scope is known when the command line
+// gave it.
+ScopeAnswer ScopeChosen() {
+    return Watched().scope;
 }
 
 DialogOutcome FinishUser() {

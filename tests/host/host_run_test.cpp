@@ -8,65 +8,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "process_runner.h"
+#include "host_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using hosttest::ProcessResult;
-using hosttest::RunOnTerminal;
-using hosttest::RunProgram;
-
-constexpr int kNoPage = -1;     // the run must leave no page
-constexpr int kAnyPage = -2;    // a page may be left; its rows do not matter
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-std::string ReadFile(const fs::path& path) {
-    return hosttest::ReadWholeFile(path.string());
-}
-
-int DataRows(const std::string& page) {
-    int rows = 0;
-    for (std::size_t at = page.find("<tr>"); at != std::string::npos; at = page.find("<tr>", at + 4)) {
-        ++rows;
-    }
-    return rows - 1;  // the title row
-}
-
-class HostRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "hostrun-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    // {dir}: this test's folder; {src}: the sources; {fixtures}: this folder's fixtures.
-    std::string Expand(const std::string& text) const {
-        std::string out = Replace(text, "{dir}", dir_.string());
-        out = Replace(out, "{src}", TABULOR_SOURCE_DIR);
-        out = Replace(out, "{fixtures}", TABULOR_FIXTURES_DIR);
-        out = Replace(out, "{core}", TABULOR_CORE_PATH);
-        return out;
-    }
-
-    std::vector<std::string> ExpandAll(const std::vector<std::string>& args) const {
-        std::vector<std::string> out;
-        for (const std::string& arg : args) {
-            out.push_back(Expand(arg));
-        }
-        return out;
-    }
-
-    fs::path dir_;
-};
+using namespace hosttest;
 
 struct HostCase {
     const char* name;
@@ -98,7 +44,9 @@ const HostCase kCases[] = {
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/bad_item.json"}, 2,
      {"{fixtures}/bad_item.json:4:35: unknown member \"money\" in an item value"}, kNoPage},
     {"a description that does not exist", {"--scope", "all", "-o", "{dir}/page", "{dir}/none.json"}, 2,
-     {"{dir}/none.json: cannot read the file"}, kNoPage},
+     {"{dir}/none.json: cannot read the file: No such file or directory"}, kNoPage},
+    {"a description that is a folder", {"--scope", "all", "-o", "{dir}/page", "{dir}"}, 2,
+     {"{dir}: cannot read the file: it is a folder"}, kNoPage},
     {"a column formula that does not compile",
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/broken_formula.json"}, 2,
      {"{fixtures}/broken_formula.json:3:89: the formula does not compile", "line 1, column 12"}, kNoPage},
@@ -112,14 +60,23 @@ const HostCase kCases[] = {
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/null_selection.json"}, 1,
      {"message from the filter: Unable to access list of selected notes.",
       "export failed: the filter returned status 13185 (Unable to access list of selected notes.)"}, kAnyPage},
-    {"the filter's status: the page cannot be opened",
+    {"the filter's status: the page's folder does not exist",
      {"--scope", "all", "-o", "{dir}/no/such/folder/page", kSample}, 1,
      {"message from the filter: Unable to open ASCII output file.",
-      "export failed: the filter returned status 13184 (Unable to open ASCII output file.)"}, kNoPage},
+      "export failed: the filter returned status 13184 (Unable to open ASCII output file.)",
+      "the page {dir}/no/such/folder/page.html cannot be created: no such folder: {dir}/no/such/folder"},
+     kNoPage},
+    {"the filter's status: the page's name is a folder", {"--scope", "all", "-o", "{dir}/folder", kSample}, 1,
+     {"export failed: the filter returned status 13184",
+      "the page {dir}/folder.html cannot be created: it is a folder"}, kNoPage},
+    {"usage: an output name that ends in a separator", {"--scope", "all", "-o", "{dir}/out/", kSample}, 2,
+     {"--output \"{dir}/out/\" ends in a path separator: give a file name, e.g. \"{dir}/out/page\""}, kNoPage},
     {"the filter's message and a core status: a document that is gone",
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_note.json"}, 1,
      {"message from the filter: Unable to open note.",
-      "export failed: the filter returned status 770 = 0x0302 ERR_NOTE_NOT_FOUND (Note not found in the database)"},
+      "export failed: the filter returned status 770 = 0x0302 ERR_NOTE_NOT_FOUND (Note not found in the database)",
+      "it stopped at document 0x8 (8), which could not be opened (1 document was written before it)",
+      "{dir}/page.html is incomplete: it holds "},
      kAnyPage},
     {"the filter's message: more columns than it can export",
      {"--scope", "all", "-o", "{dir}/page", "{dir}/wide.json"}, 1,
@@ -127,7 +84,15 @@ const HostCase kCases[] = {
       "export failed: the filter returned status 13191 (The view has more columns"}, kAnyPage},
     {"a core status without a message: a formula fails on a document",
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/failing_formula.json"}, 1,
-     {"export failed: the filter returned status 1030 = 0x0406 ERR_FORMULA_TYPE"}, kAnyPage},
+     {"export failed: the filter returned status 1030 = 0x0406 ERR_FORMULA_TYPE",
+      "it stopped at document 0x4 (4), column 1 \"Total\", in its formula: Amount + Name (the first document of "
+      "the export)",
+      "{dir}/page.html is incomplete: it holds 567 bytes, what the filter wrote before it stopped"}, kAnyPage},
+    {"a division by zero in the third column of the second document",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/division_by_zero.json"}, 1,
+     {"ERR_FORMULA_DIVISION_BY_ZERO",
+      "it stopped at document 0x20FE (8446), column 3 \"Share\", in its formula: Amount / Count (1 document was "
+      "written before it)"}, kAnyPage},
     {"usage: no description", {"--scope", "all"}, 2, {"no description file given", "Try 'tabulor-host --help'."},
      kNoPage},
     {"usage: a scope that does not exist", {"--scope", "some", kSample}, 2,
@@ -153,7 +118,7 @@ TEST_F(HostRun, EachCaseEndsWithItsStatusAndSaysWhy) {
     for (const HostCase& c : kCases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::create_directories(dir_ / "folder.html");
         WriteWideView(dir_ / "wide.json");
         ProcessResult run = RunProgram(TABULOR_HOST_PATH, ExpandAll(c.args));
         ASSERT_FALSE(run.timedOut);
@@ -199,6 +164,7 @@ struct TerminalCase {
     int exitStatus;
     int rows;  // or kNoPage
     std::vector<std::string> shown;
+    bool reachesOptions = true;  // the options dialog is drawn
 };
 
 const TerminalCase kTerminalCases[] = {
@@ -211,8 +177,18 @@ const TerminalCase kTerminalCases[] = {
      {{"About Tabulor", "\r"}, {"Export :", "\x1b"}, {"Export :", "\x04"}}, 5, kNoPage,
      {"input ended with the dialog open"}},
     // Ctrl-C is read as a key, so the host, not the signal, ends the run and restores the terminal.
-    {"Ctrl-C leaves like Ctrl-D", {{"About Tabulor", "\r"}, {"Export :", "\x03"}}, 5, kNoPage,
-     {"input ended with the dialog open"}},
+    {"Ctrl-C cancels: one line, status 130", {{"About Tabulor", "\r"}, {"Export :", "\x03"}}, 130, kNoPage,
+     {"tabulor-host: interrupted (Ctrl-C) at dialog \"Tabulor for Lotus Notes\": nothing was exported"}},
+    {"Ctrl-C at the About box", {{"About Tabulor", "\x03"}}, 130, kNoPage, {"interrupted (Ctrl-C)"}, false},
+    // The focus starts on OK; Tab moves it to Cancel, Space presses the focused button.
+    {"Tab to Cancel, then Space", {{"About Tabulor", " "}, {"Export :", "\t"}, {"Export :", " "}}, 4, kNoPage,
+     {"closed with \"Cancel\""}},
+    {"Tab round to OK: Shift-Tab back", {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\x1b[Z"},
+                                        {"Export :", " "}}, 0, 48, {"closed with \"OK\", \"All documents\""}},
+    // An arrow onto a radio button chooses it, as in a group of radio buttons.
+    {"Up arrow from OK chooses Selected documents", {{"About Tabulor", "\r"}, {"Export :", "\x1b[A"},
+                                                   {"(*) Selected documents", "\r"}}, 0, 8,
+     {"\"Selected documents\" chosen"}},
 };
 
 TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
@@ -227,11 +203,18 @@ TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
         for (const char* text : {"About Tabulor", "Tabulor for Lotus Notes V 2.0", "Tabulor for Lotus Notes",
                                  "Export :", "(*) All documents", "( ) Selected documents", "[[ OK ]]",
                                  "[ Cancel ]"}) {
+            if (!c.reachesOptions && std::string(text) != "About Tabulor") {
+                continue;
+            }
             EXPECT_NE(run.out.find(text), std::string::npos) << "not drawn: " << text << "\n" << run.out;
         }
         EXPECT_EQ(run.out.find("Help"), std::string::npos) << "the hidden Help button was drawn\n" << run.out;
         for (const std::string& text : c.shown) {
             EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+        }
+        EXPECT_TRUE(run.terminalRestored);
+        if (c.exitStatus == 130) {
+            EXPECT_EQ(run.out.find("what the dialogs did"), std::string::npos) << run.out;
         }
         fs::path page = dir_ / "page.html";
         if (c.rows == kNoPage) {

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,6 +46,7 @@ void Reap(pid_t child, Clock::time_point deadline, ProcessResult& result) {
         usleep(10000);
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 }  // namespace
@@ -78,19 +80,23 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 }
 
 ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::vector<TypedKeys>& script, int timeoutSeconds) {
+                            const std::vector<TypedKeys>& script, const TerminalSetup& setup) {
     std::vector<char*> argv = ArgVector(program, args);
     ProcessResult result;
     int master = -1;
     winsize size{};
-    size.ws_row = 40;
-    size.ws_col = 100;
+    size.ws_row = setup.rows;
+    size.ws_col = setup.columns;
     pid_t child = forkpty(&master, nullptr, nullptr, &size);
     if (child == 0) {
+        if (!setup.errFile.empty()) {
+            int errFd = open(setup.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errFd, STDERR_FILENO);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto deadline = Clock::now() + std::chrono::seconds(setup.timeoutSeconds);
     std::size_t next = 0;
     std::size_t seenUpTo = 0;  // the screen text already matched by an earlier step
     auto pauseStart = Clock::now();
@@ -120,7 +126,9 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
             }
             if (ready) {
                 usleep(50000);  // let the program reach its read
-                if (write(master, step.keys.data(), step.keys.size()) < 0) {
+                if (step.signal != 0) {
+                    kill(child, step.signal);
+                } else if (write(master, step.keys.data(), step.keys.size()) < 0) {
                     open = false;
                 }
                 ++next;
@@ -128,8 +136,13 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
             }
         }
     }
-    close(master);
     Reap(child, deadline, result);
+    // The terminal's settings outlive the program on the master side.
+    termios settings{};
+    if (tcgetattr(master, &settings) == 0) {
+        result.terminalRestored = (settings.c_lflag & ICANON) != 0 && (settings.c_lflag & ECHO) != 0;
+    }
+    close(master);
     return result;
 }
 

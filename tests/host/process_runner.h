@@ -10,7 +10,9 @@ namespace hosttest {
 
 struct ProcessResult {
     int exitStatus = -1;  // -1: killed (by a signal, or after the time limit)
+    int signal = 0;       // the signal that ended it (0: it exited)
     bool timedOut = false;
+    bool terminalRestored = false;  // with a terminal: line editing and echo were on at the end
     std::string out;  // standard output (with a terminal: everything the terminal showed)
     std::string err;  // standard error (empty with a terminal: it goes to the terminal)
 };
@@ -20,14 +22,22 @@ struct ProcessResult {
 ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::string& inputFile = "", int timeoutSeconds = 60);
 
-// Runs program on a pseudo-terminal, typing each of keys once the program has shown the
-// text that goes before it (waitFor) or after a pause when waitFor is empty.
+// Runs program on a pseudo-terminal, typing each of keys (or sending the signal) once the
+// program has shown the text that goes before it (waitFor) or after a pause when waitFor
+// is empty.
 struct TypedKeys {
     std::string waitFor;
     std::string keys;
+    int signal = 0;  // sent instead of typing when nonzero
+};
+struct TerminalSetup {
+    unsigned short columns = 100;
+    unsigned short rows = 40;
+    std::string errFile;  // standard error into this file instead of the terminal
+    int timeoutSeconds = 60;
 };
 ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
-                            const std::vector<TypedKeys>& script, int timeoutSeconds = 60);
+                            const std::vector<TypedKeys>& script, const TerminalSetup& setup = {});
 
 // The whole contents of a file ("" when it cannot be read).
 std::string ReadWholeFile(const std::string& path);

@@ -1,0 +1,140 @@
+#include "export_report.h"
+
+#include <cstdio>
+
+#include "notescore/formula.h"
+#include "number_text.h"
+#include "resource.h"
+
+namespace host {
+namespace {
+
+// What the filter compiles in place of a formula it could not take over: one that could
+// not be decompiled, or whose decompiled text does not fit its field.
+constexpr const char kDecompileFailureText[] = "Unable to decompile formula.\n";
+
+// The filter's field for a column's formula text, with its terminating NUL.
+constexpr std::size_t kFormulaFieldBytes = 10128;
+
+// The filter's status for a formula result that does not hold what its type word says.
+constexpr Status kMalformedResult = 13193;
+
+std::string NoteName(uint32_t id) {
+    char text[40];
+    std::snprintf(text, sizeof text, "0x%X (%u)", static_cast<unsigned>(id), static_cast<unsigned>(id));
+    return text;
+}
+
+// A formula as one line: its line breaks shown as "\n", and cut when it is long.
+std::string OneLine(const std::string& text) {
+    constexpr std::size_t kShown = 200;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && out.size() < kShown; ++i) {
+        if (text[i] == '\n') {
+            out += "\\n";
+        } else if (text[i] != '\r') {
+            out += text[i];
+        }
+    }
+    if (out.size() >= kShown) {
+        out += "... (" + Grouped(text.size()) + " characters)";
+    }
+    return out;
+}
+
+// The length of the column's formula as the core shows it back, which is the text the
+// filter takes over; 0 when it cannot be worked out.
+std::size_t DecompiledLength(const notescore::ColumnSpec& column) {
+    std::vector<uint8_t> compiled = notescore::CompileFormulaBytes(column.formula);
+    std::string source;
+    if (compiled.empty() || !notescore::DecompileFormulaBytes(compiled.data(), compiled.size(), source)) {
+        return 0;
+    }
+    return source.size();
+}
+
+}  // namespace
+
+std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
+    const notescore::ExportActivity& a = place.activity;
+    std::vector<std::string> lines;
+    if (!a.noteAsked) {
+        return lines;
+    }
+    std::string document = "document " + NoteName(a.noteId);
+    std::size_t before = a.notesOpened > 0 ? a.notesOpened - (a.noteOpened ? 1 : 0) : 0;
+    std::string rows = before == 0   ? " (the first document of the export)"
+                       : before == 1 ? " (1 document was written before it)"
+                                     : " (" + Grouped(before) + " documents were written before it)";
+    if (place.status == MSG_WRITE_OUTPUT_FILE) {
+        // Writes reach the file through a buffer, so the write that failed may hold rows of
+        // earlier documents: the page tells what reached it.
+        lines.push_back("the write failed while the filter wrote " + document + rows);
+        return lines;
+    }
+    if (!a.noteOpened) {
+        lines.push_back("it stopped at " + document + ", which could not be opened" + rows);
+        return lines;
+    }
+    if (place.closeFailed) {
+        lines.push_back("it stopped closing " + document + ", after its last column" + rows);
+        return lines;
+    }
+    if (a.cellsStarted == 0 || place.columns == nullptr || a.cellsStarted > place.columns->size()) {
+        lines.push_back("it stopped at " + document + rows);
+        return lines;
+    }
+    std::size_t index = a.cellsStarted - 1;
+    const notescore::ColumnSpec& column = (*place.columns)[index];
+    std::string where = "it stopped at " + document + ", column " + std::to_string(index + 1) + " \"" + column.title +
+                        "\"";
+    if (!a.formulaCompiled) {
+        lines.push_back(where + rows);
+        return lines;
+    }
+    lines.push_back(where + ", in its formula: " + OneLine(a.formulaText) + rows);
+    if (a.formulaText == kDecompileFailureText) {
+        std::size_t length = DecompiledLength(column);
+        if (length >= kFormulaFieldBytes) {
+            lines.push_back("the column's formula is " + Grouped(length) +
+                            " characters long as the core shows it back, and the filter takes at most " +
+                            Grouped(kFormulaFieldBytes - 1) +
+                            ": it compiled its text for a formula it cannot take instead. Shorten the formula "
+                            "(see docs/formulas.md)");
+        } else {
+            lines.push_back("the filter could not decompile the column's formula and compiled its text for a "
+                            "formula it cannot take instead");
+        }
+    }
+    return lines;
+}
+
+const char* FilterStatusMeaning(Status status) {
+    switch (status) {
+        case MSG_OPEN_OUTPUT_FILE: return "the page cannot be created";
+        case MSG_NO_SELECTION_LIST: return "the view record holds no selection table";
+        case MSG_NULL_DATABASE: return "the view record holds no database handle";
+        case MSG_OPEN_NOTE: return "a note cannot be opened";
+        case MSG_CLOSE_NOTE: return "a note cannot be closed";
+        case MSG_WRITE_OUTPUT_FILE: return "a write to the page failed";
+        case MSG_TOO_MANY_COLUMNS: return "the view has more columns than the filter can export";
+        case MSG_LOCK_FAILED: return "a Notes memory block could not be locked";
+        case kMalformedResult: return "a formula result does not hold what its type word announces";
+        default: return nullptr;
+    }
+}
+
+const char* FilterStatusAdvice(Status status) {
+    switch (status) {
+        case MSG_NO_SELECTION_LIST:
+            return "the description says \"selection\": null; give it a selection array, even an empty one";
+        case MSG_WRITE_OUTPUT_FILE:
+            return "the disk is full or a file-size limit (ulimit -f) was reached: free space, or write the page "
+                   "elsewhere with -o, and export again";
+        case kMalformedResult:
+            return "the Notes core handed the filter a damaged value: a fault of the core, not of the description";
+        default: return nullptr;
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,95 @@
+#include "progress_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "notescore/activity.h"
+#include "number_text.h"
+#include "terminal.h"
+
+namespace host {
+namespace {
+
+// The core calls back after this many notes: cheap enough to cost nothing per note, often
+// enough for a few updates a second at any speed the core reaches.
+constexpr unsigned kNotesPerCall = 256;
+constexpr std::chrono::milliseconds kRedrawEvery{250};
+
+}  // namespace
+
+ProgressLine::ProgressLine(bool terminal) : terminal_(terminal) {
+    if (const char* after = std::getenv("TABULOR_PROGRESS_AFTER_MS")) {
+        after_ = std::chrono::milliseconds(std::strtol(after, nullptr, 10));
+    }
+}
+
+ProgressLine::~ProgressLine() {
+    Finish();
+}
+
+void ProgressLine::Start() {
+    if (!terminal_) {
+        return;
+    }
+    start_ = Clock::now();
+    lastDrawn_ = start_ - kRedrawEvery;
+    notescore::OnNotesOpened(kNotesPerCall, &ProgressLine::OnNotesOpened, this);
+}
+
+void ProgressLine::Finish() {
+    if (!terminal_) {
+        return;
+    }
+    notescore::OnNotesOpened(0, nullptr, nullptr);
+    Clear();
+}
+
+void ProgressLine::OnNotesOpened(unsigned opened, void* context) {
+    static_cast<ProgressLine*>(context)->Update(opened);
+}
+
+void ProgressLine::Update(unsigned opened) {
+    Clock::time_point now = Clock::now();
+    if (now - start_ < after_ || now - lastDrawn_ < kRedrawEvery) {
+        return;
+    }
+    lastDrawn_ = now;
+    if (!totalKnown_) {
+        totalKnown_ = true;
+        total_ = totalSource_ ? totalSource_() : 0;
+    }
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    std::string line = "tabulor-host: " + Grouped(opened);
+    if (total_ >= opened) {
+        line += " of " + Grouped(total_) + " documents written (" + std::to_string(opened * 100UL / total_) + "%)";
+    } else {
+        line += " documents written";
+    }
+    if (seconds > 0) {
+        line += ", " + Grouped(static_cast<unsigned long>(opened / seconds)) + " documents/s";
+    }
+    std::string padded = line;
+    if (padded.size() < shownLength_) {
+        padded.append(shownLength_ - padded.size(), ' ');
+    }
+    shownLength_ = line.size();
+    // The signal handler reads this text: it is changed only while the handler is told
+    // to write nothing.
+    SetTextOnSignal("");
+    clearText_ = "\r" + std::string(shownLength_, ' ') + "\r";
+    SetTextOnSignal(clearText_.c_str());
+    std::fprintf(stderr, "\r%s", padded.c_str());
+    std::fflush(stderr);
+}
+
+void ProgressLine::Clear() {
+    if (shownLength_ == 0) {
+        return;
+    }
+    SetTextOnSignal("");
+    std::fputs(clearText_.c_str(), stderr);
+    std::fflush(stderr);
+    shownLength_ = 0;
+}
+
+}  // namespace host

@@ -1,0 +1,113 @@
+// The host at a terminal: the dialogs on the terminal itself, the signals that end it, a
+// narrow terminal, the progress line, and the order of what it says.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "host_fixture.h"
+
+namespace {
+
+using namespace hosttest;
+
+const std::string kSample = TABULOR_SOURCE_DIR "/examples/orders.json";
+
+// Standard error into a file: the dialogs still show on the terminal, and the file gets
+// only the host's lines.
+TEST_F(HostRun, TheDialogsAreDrawnOnTheTerminalWhenStandardErrorIsAFile) {
+    TerminalSetup setup;
+    setup.errFile = (dir_ / "err.log").string();
+    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample},
+                                      {{"About Tabulor", "\r"}, {"Export :", "\r"}}, setup);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    EXPECT_NE(run.out.find("[[ OK ]]"), std::string::npos) << run.out;
+    std::string err = ReadFile(dir_ / "err.log");
+    EXPECT_NE(err.find("wrote " + (dir_ / "page.html").string() + ": 48 data rows"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[[ OK ]]"), std::string::npos) << err;
+    EXPECT_EQ(run.out.find("wrote "), std::string::npos) << run.out;
+}
+
+// A signal sent while a dialog waits for a key (the terminal in raw mode) puts the
+// terminal's line editing and echo back before the host ends by that signal.
+TEST_F(HostRun, SignalsThatEndTheHostRestoreTheTerminal) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample},
+                                          {{"About Tabulor", "\r"}, {"Export :", "", sig}});
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.signal, sig) << run.out;
+        EXPECT_TRUE(run.terminalRestored);
+        EXPECT_FALSE(fs::exists(dir_ / "page.html"));
+    }
+}
+
+// A terminal narrower than the dialog gets a line with the width needed and the dialog as
+// a list it can still be answered from.
+TEST_F(HostRun, ANarrowTerminalShowsTheDialogAsAList) {
+    TerminalSetup setup;
+    setup.columns = 40;
+    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample},
+                                      {{"About Tabulor", "\r"}, {"Export :", "\x1b[A"}, {"(*) Selected", "\r"}}, setup);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitStatus, 0) << run.out;
+    for (const char* text : {"the terminal is 40 columns wide; this dialog needs 72: it is shown as a list",
+                             "this dialog needs 50", "== About Tabulor ==", "> [[ OK ]]", "  ( ) Selected documents",
+                             "> (*) Selected documents", "8 data rows"}) {
+        EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
+    }
+}
+
+// A description of n documents with an item and a formula column.
+void WriteManyNotes(const fs::path& path, int n) {
+    std::ofstream file(path);
+    file << "{\"view\": {\"columns\": [{\"title\": \"Name\", \"item\": \"Name\"}, "
+            "{\"title\": \"Twice\", \"formula\": \"Amount * 2\"}]}, \"notes\": [";
+    for (int i = 1; i <= n; ++i) {
+        file << (i > 1 ? ", " : "") << "{\"id\": " << i * 4 << ", \"items\": {\"Name\": \"N" << i
+             << "\", \"Amount\": " << i << "}}";
+    }
+    file << "]}";
+}
+
+// With the line's delay set to 0 every call of the core draws it; it is cleared before the
+// host's last line, and never shown when standard error is not a terminal.
+TEST_F(HostRun, ALongExportShowsProgressOnlyOnATerminal) {
+    WriteManyNotes(dir_ / "many.json", 3000);
+    setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
+    ProcessResult onTerminal = RunOnTerminal(TABULOR_HOST_PATH,
+                                             {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()}, {});
+    ProcessResult inLog = RunProgram(TABULOR_HOST_PATH,
+                                     {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()});
+    unsetenv("TABULOR_PROGRESS_AFTER_MS");
+    ASSERT_EQ(onTerminal.exitStatus, 0) << onTerminal.out;
+    std::size_t shown = onTerminal.out.rfind(" of 3,000 documents written (");
+    ASSERT_NE(shown, std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("documents/s", shown), std::string::npos) << onTerminal.out;
+    std::size_t cleared = onTerminal.out.find("\r" + std::string(40, ' '), shown);
+    std::size_t wrote = onTerminal.out.find("wrote ", shown);
+    ASSERT_NE(wrote, std::string::npos) << onTerminal.out;
+    EXPECT_LT(cleared, wrote) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("3000 data rows"), std::string::npos) << onTerminal.out;
+    EXPECT_EQ(inLog.exitStatus, 0) << inLog.err;
+    EXPECT_EQ(inLog.err.find("documents written"), std::string::npos) << inLog.err;
+}
+
+// What the host says comes in the order it happened: the dialogs' lines, then the filter's
+// message, then the verdict.
+TEST_F(HostRun, MessagesComeInTheOrderTheyHappened) {
+    ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(),
+                                                       TABULOR_FIXTURES_DIR "/missing_note.json"});
+    EXPECT_EQ(run.exitStatus, 1);
+    std::size_t about = run.err.find("dialog \"About Tabulor\" closed");
+    std::size_t options = run.err.find("dialog \"Tabulor for Lotus Notes\" closed");
+    std::size_t message = run.err.find("message from the filter: Unable to open note.");
+    std::size_t verdict = run.err.find("export failed");
+    ASSERT_NE(verdict, std::string::npos) << run.err;
+    EXPECT_LT(about, options) << run.err;
+    EXPECT_LT(options, message) << run.err;
+    EXPECT_LT(message, verdict) << run.err;
+}
+
+}  // namespace
