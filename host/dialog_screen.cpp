@@ -140,18 +140,9 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
     return lines;
 }
 
-std::string PictureName(const DialogView& view, uint16_t id) {
-    if (view.resources != nullptr) {
-        for (uint16_t i = 0; i < view.resources->bitmapCount; ++i) {
-            const Win32EmuBitmap& bitmap = view.resources->bitmaps[i];
-            if (bitmap.id == id && bitmap.fileName != nullptr) {
-                std::string name = bitmap.fileName;
-                std::size_t slash = name.find_last_of("/\\");
-                return slash == std::string::npos ? name : name.substr(slash + 1);
-            }
-        }
-    }
-    return "picture " + std::to_string(id);
+// Bitmap resources are known by number only.
+std::string PictureName(uint16_t id) {
+    return "bitmap " + std::to_string(id);
 }
 
 bool SameClass(const char* name, const char* want) {
@@ -281,7 +272,7 @@ std::string DrawDialog(const DialogView& view, bool highlight) {
                     break;
                 case ControlKind::Picture: {
                     canvas.Frame(x, y, w, std::max(2, h));
-                    std::string name = "[" + PictureName(view, control.textResource) + "]";
+                    std::string name = "[" + PictureName(control.textResource) + "]";
                     canvas.Write(x + std::max(1, (w - CharacterCount(name)) / 2), y + std::max(2, h) / 2, name);
                     break;
                 }

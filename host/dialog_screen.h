@@ -20,7 +20,6 @@ struct ControlView {
 
 struct DialogView {
     const Win32EmuDialogTemplate* dialog = nullptr;
-    const Win32EmuResourceDirectory* resources = nullptr;  // for the pictures' names
     std::vector<ControlView> controls;
 };
 

@@ -50,7 +50,6 @@ std::string WindowText(HWND window) {
 DialogView ViewOf(const win32emu::OpenDialog& open) {
     DialogView view;
     view.dialog = open.dialog;
-    view.resources = win32emu::ModuleResources(g_module);
     HWND focus = GetFocus();
     for (uint16_t i = 0; i < open.dialog->controlCount; ++i) {
         const Win32EmuControlTemplate& control = open.dialog->controls[i];

@@ -1,6 +1,6 @@
-// The filter module's resources as the native build compiled them from the resource
-// script: the three dialog templates control by control, the pictures, the string table
-// and the version resource, found through the module's instance handle.
+// The filter module's resources as the native build carries them, the resource file windres
+// compiled from the script, read through the module's instance handle: the three dialog
+// templates control by control, the pictures, the string table and the version resource.
 #include <cstring>
 
 #include "product.h"
@@ -163,8 +163,10 @@ TEST_F(ResourcesTest, PicturesAre24BitBitmapsOfTheirControlsSize) {
         EXPECT_EQ(shape->height, c.height);
         EXPECT_EQ(shape->bitsPerPixel, 24);
         EXPECT_EQ(shape->compression, 0u);
+        // A bitmap resource is the .bmp file without its 14-byte file header: the 40-byte
+        // info header and the rows, each padded to four bytes.
         uint32_t rowBytes = (static_cast<uint32_t>(c.width) * 3 + 3) / 4 * 4;
-        EXPECT_EQ(bitmap->size, 54 + rowBytes * static_cast<uint32_t>(c.height));
+        EXPECT_EQ(bitmap->size, 40 + rowBytes * static_cast<uint32_t>(c.height));
     }
 }
 

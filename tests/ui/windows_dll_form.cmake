@@ -1,8 +1,8 @@
 # Checks the Windows DLL's form: it exports exactly ExportView and XViewDlgProc, undecorated,
-# and carries the resources of the script, as windres decompiles them from the DLL, line for
-# line against what rcgen read from the same script (the listing).
+# and carries exactly the resources of tabulor.res, the file the native build compiled from
+# the same script with the same compiler: each resource's bytes equal (dll_resources_check).
 #
-#   cmake -DDLLS="a.dll|b.dll" -DOBJDUMP=... -DWINDRES=... -DLISTING=tabulor.rc.listing -P windows_dll_form.cmake
+#   cmake -DDLLS="a.dll|b.dll" -DOBJDUMP=... -DCHECKER=dll_resources_check -DRESOURCES=tabulor.res -P windows_dll_form.cmake
 #
 # The first of the DLLS that exists is checked; without one (no Windows build yet) it
 # prints SKIPPED.
@@ -19,12 +19,10 @@ if(DLL STREQUAL "")
   message("SKIPPED: no Windows DLL at ${DLLS} (build the windows preset first)")
   return()
 endif()
-foreach(tool OBJDUMP WINDRES)
-  if(NOT ${tool})
-    message("SKIPPED: ${tool} not found (the MinGW-w64 binutils are not installed)")
-    return()
-  endif()
-endforeach()
+if(NOT OBJDUMP)
+  message("SKIPPED: OBJDUMP not found (the MinGW-w64 binutils are not installed)")
+  return()
+endif()
 
 set(failures "")
 
@@ -65,69 +63,15 @@ if(NOT exports STREQUAL "ExportView;XViewDlgProc")
 endif()
 
 # ---- the resources ----
-execute_process(COMMAND ${WINDRES} -i ${DLL} -O rc OUTPUT_VARIABLE decompiled RESULT_VARIABLE failed)
+execute_process(COMMAND ${CHECKER} ${RESOURCES} ${DLL} OUTPUT_VARIABLE compared ERROR_VARIABLE differences
+  RESULT_VARIABLE failed)
 if(failed)
-  message(FATAL_ERROR "${WINDRES} -i ${DLL} -O rc failed")
-endif()
-lines_of("${decompiled}" actual)
-file(READ "${LISTING}" listing)
-lines_of("${listing}" expected)
-
-# Splits a listing into blocks keyed by their header (dialogs, version) and loose lines
-# (strings, bitmaps). Only the lines the listing form has are kept from windres's output.
-function(blocks_of lines prefix)
-  set(keys "")
-  set(loose "")
-  set(current "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9]+ (DIALOG|DIALOGEX|VERSIONINFO)( |$)")
-      set(current "${line}")
-      list(APPEND keys "${line}")
-      set(block_${prefix}_${line} "" PARENT_SCOPE)
-      set(body "")
-    elseif(line MATCHES "^(STYLE|EXSTYLE|CAPTION|FONT|CONTROL|FILEVERSION|PRODUCTVERSION|VALUE) " AND
-           NOT line MATCHES "^VALUE \"Translation\"" AND NOT current STREQUAL "")
-      list(APPEND body_${current} "${line}")
-    elseif(line MATCHES "^[0-9]+, \"" OR line MATCHES "^[0-9]+ 2 /\\* RT_BITMAP \\*/$")
-      list(APPEND loose "${line}")
-    elseif(line MATCHES "^END$" AND NOT current STREQUAL "" AND NOT current MATCHES "VERSIONINFO")
-      set(current "")
-    endif()
-  endforeach()
-  foreach(key IN LISTS keys)
-    set(${prefix}_block_${key} "${body_${key}}" PARENT_SCOPE)
-  endforeach()
-  set(${prefix}_keys "${keys}" PARENT_SCOPE)
-  set(${prefix}_loose "${loose}" PARENT_SCOPE)
-endfunction()
-
-blocks_of("${expected}" want)
-blocks_of("${actual}" got)
-
-list(SORT want_keys)
-list(SORT got_keys)
-if(NOT want_keys STREQUAL got_keys)
-  string(APPEND failures "dialogs and version in the DLL: [${got_keys}]\n  expected: [${want_keys}]\n")
-endif()
-foreach(key IN LISTS want_keys)
-  if(NOT want_block_${key} STREQUAL got_block_${key})
-    string(REPLACE ";" "\n    " w "${want_block_${key}}")
-    string(REPLACE ";" "\n    " g "${got_block_${key}}")
-    string(APPEND failures "${key} differs.\n  expected:\n    ${w}\n  in the DLL:\n    ${g}\n")
-  endif()
-endforeach()
-list(SORT want_loose)
-list(SORT got_loose)
-if(NOT want_loose STREQUAL got_loose)
-  string(REPLACE ";" "\n    " w "${want_loose}")
-  string(REPLACE ";" "\n    " g "${got_loose}")
-  string(APPEND failures "strings and bitmaps differ.\n  expected:\n    ${w}\n  in the DLL:\n    ${g}\n")
+  string(APPEND failures "its resources are not those of ${RESOURCES}:\n${differences}")
 endif()
 
 if(NOT failures STREQUAL "")
   string(REPLACE "<semicolon>" ";" failures "${failures}")
   message(FATAL_ERROR "The Windows DLL ${DLL} is not in the expected form:\n${failures}")
 endif()
-list(LENGTH want_keys blocks)
-list(LENGTH want_loose loose)
-message("${DLL}: exports ExportView and XViewDlgProc only; ${blocks} dialogs and version blocks and ${loose} strings and bitmaps as the script has them")
+string(STRIP "${compared}" compared)
+message("${DLL}: exports ExportView and XViewDlgProc only; ${compared}")

@@ -502,6 +502,10 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     }
     const Win32EmuDialogTemplate* dialog = FindDialog(instance, id);
     if (dialog == nullptr) {
+        std::string refused = ModuleResourceError(instance);
+        if (!refused.empty()) {
+            return Fail(id, ERROR_RESOURCE_DATA_NOT_FOUND, refused);
+        }
         return Fail(id, ERROR_RESOURCE_NAME_NOT_FOUND, "the module has no dialog template " + std::to_string(id));
     }
     for (uint16_t i = 0; i < dialog->controlCount; ++i) {

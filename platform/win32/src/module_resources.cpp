@@ -1,10 +1,13 @@
-// Finding a module's resources: the directory rcgen generated from its resource script,
-// exported by the module under one name. LoadStringA reads its string table.
+// Finding a module's resources: the resource file the module carries (exported under
+// WIN32EMU_RESOURCE_FILE), read once per module and kept while the process runs. A module
+// whose file is malformed has no resources, and says why. LoadStringA reads the strings.
 #include <dlfcn.h>
 #include <link.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
 
 #include "emu_state.h"
 #include "win32emu/resources.h"
@@ -17,30 +20,82 @@ void* HandleOf(HINSTANCE module) {
     return module == nullptr ? mainProgram : static_cast<void*>(module);
 }
 
-}  // namespace
+// The address of a symbol of the module itself: dlsym also searches the module's
+// dependencies (for the main program, every global module), and another module's
+// resources are not this module's.
+const void* OwnSymbol(void* handle, const char* name) {
+    dlerror();
+    void* symbol = dlsym(handle, name);
+    if (symbol == nullptr) {
+        return nullptr;
+    }
+    link_map* moduleMap = nullptr;
+    link_map* symbolMap = nullptr;
+    Dl_info info{};
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &moduleMap) != 0 || moduleMap == nullptr ||
+        dladdr1(symbol, &info, reinterpret_cast<void**>(&symbolMap), RTLD_DL_LINKMAP) == 0 || symbolMap != moduleMap) {
+        return nullptr;
+    }
+    return symbol;
+}
 
-const Win32EmuResourceDirectory* ModuleResources(HINSTANCE module) {
+struct Loaded {
+    std::unique_ptr<ResourceFile> file;
+    std::string error;
+};
+
+// Keyed by the bytes' address: a module loaded again at the same handle is read again.
+std::map<const void*, Loaded>& Cache() {
+    static std::map<const void*, Loaded> cache;
+    return cache;
+}
+
+// Null when the module carries no resource file.
+const Loaded* LoadedFor(HINSTANCE module) {
     void* handle = HandleOf(module);
     if (handle == nullptr) {
         return nullptr;
     }
-    dlerror();
-    void* symbol = dlsym(handle, WIN32EMU_RESOURCE_SYMBOL);
-    if (symbol == nullptr) {
+    auto* bytes = static_cast<const uint8_t*>(OwnSymbol(handle, WIN32EMU_SYMBOL_NAME(WIN32EMU_RESOURCE_FILE)));
+    auto* size = static_cast<const uint32_t*>(OwnSymbol(handle, WIN32EMU_SYMBOL_NAME(WIN32EMU_RESOURCE_FILE_SIZE)));
+    if (bytes == nullptr || size == nullptr) {
         return nullptr;
     }
-    // dlsym also searches the module's dependencies (for the main program, every global
-    // module); another module's resources are not this module's.
-    link_map* module_map = nullptr;
-    link_map* symbol_map = nullptr;
-    Dl_info info{};
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &module_map) != 0 || module_map == nullptr ||
-        dladdr1(symbol, &info, reinterpret_cast<void**>(&symbol_map), RTLD_DL_LINKMAP) == 0 ||
-        symbol_map != module_map) {
-        return nullptr;
+    auto found = Cache().find(bytes);
+    if (found != Cache().end()) {
+        return &found->second;
     }
-    auto* directory = static_cast<const Win32EmuResourceDirectory*>(symbol);
-    return directory->format == WIN32EMU_RESOURCE_FORMAT ? directory : nullptr;
+    Loaded loaded;
+    std::string why;
+    loaded.file = ResourceFile::Read(bytes, *size, why);
+    if (loaded.file == nullptr) {
+        Dl_info info{};
+        std::string path = dladdr(bytes, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "the module";
+        loaded.error = "the resource file of " + path + " is refused, " + why;
+    }
+    return &Cache().emplace(bytes, std::move(loaded)).first->second;
+}
+
+}  // namespace
+
+const ResourceFile* ModuleResourceFile(HINSTANCE module) {
+    const Loaded* loaded = LoadedFor(module);
+    return loaded != nullptr ? loaded->file.get() : nullptr;
+}
+
+std::string ModuleResourceError(HINSTANCE module) {
+    const Loaded* loaded = LoadedFor(module);
+    return loaded != nullptr ? loaded->error : std::string();
+}
+
+const Win32EmuResourceDirectory* ModuleResources(HINSTANCE module) {
+    const ResourceFile* file = ModuleResourceFile(module);
+    return file != nullptr ? &file->Directory() : nullptr;
+}
+
+const ResourceRecord* FindModuleResource(HINSTANCE module, const ResourceId& type, const ResourceId& name) {
+    const ResourceFile* file = ModuleResourceFile(module);
+    return file != nullptr ? file->Find(type, name) : nullptr;
 }
 
 const Win32EmuDialogTemplate* FindDialog(HINSTANCE module, uint16_t id) {
@@ -95,22 +150,30 @@ const Win32EmuControlTemplate* FindControl(const Win32EmuDialogTemplate& dialog,
 
 std::optional<BitmapShape> ReadBitmapShape(const Win32EmuBitmap& bitmap) {
     const unsigned char* b = bitmap.bytes;
-    if (bitmap.size < 54 || b[0] != 'B' || b[1] != 'M') {
-        return std::nullopt;
-    }
+    auto u16 = [b](size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); };
     auto u32 = [b](size_t at) {
         return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
                (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
     };
-    if (u32(14) < 40) {  // only the Windows 3 header and its successors
+    if (b == nullptr || bitmap.size < 12) {
         return std::nullopt;
     }
     BitmapShape shape;
-    shape.width = static_cast<int32_t>(u32(18));
-    auto height = static_cast<int32_t>(u32(22));
+    uint32_t headerSize = u32(0);
+    if (headerSize == 12) {
+        shape.width = u16(4);
+        shape.height = u16(6);
+        shape.bitsPerPixel = u16(10);
+        return shape;
+    }
+    if (headerSize < 40 || bitmap.size < 40) {
+        return std::nullopt;
+    }
+    shape.width = static_cast<int32_t>(u32(4));
+    auto height = static_cast<int32_t>(u32(8));
     shape.height = height < 0 ? -height : height;
-    shape.bitsPerPixel = static_cast<uint16_t>(b[28] | (b[29] << 8));
-    shape.compression = u32(30);
+    shape.bitsPerPixel = u16(14);
+    shape.compression = u32(16);
     return shape;
 }
 
@@ -137,6 +200,10 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int bufferMax)
         return 0;
     }
     buffer[0] = '\0';
+    if (!win32emu::ModuleResourceError(instance).empty()) {
+        win32emu::detail::SetError(ERROR_RESOURCE_DATA_NOT_FOUND);
+        return 0;
+    }
     std::optional<std::string> text;
     if (id <= 0xFFFFu) {
         text = win32emu::FindString(instance, static_cast<uint16_t>(id));
