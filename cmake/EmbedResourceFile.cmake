@@ -1,8 +1,16 @@
 # Writes a C file that carries a resource file's bytes, exported under the names the headless
 # dialog layer looks for (win32emu/resource_directory.h).
 #
-#   cmake -DINPUT=tabulor.res -DOUTPUT=tabulor_res.c -P EmbedResourceFile.cmake
+#   cmake -DINPUT=tabulor.res -DOUTPUT=tabulor_res.c [-DKEEP_HALF=ON] -P EmbedResourceFile.cmake
+#
+# KEEP_HALF embeds only the first half of the file, for the test of a module whose resource
+# file is cut short.
 file(READ "${INPUT}" hex HEX)
+if(KEEP_HALF)
+  string(LENGTH "${hex}" digits)
+  math(EXPR half "${digits} / 4 * 2")
+  string(SUBSTRING "${hex}" 0 ${half} hex)
+endif()
 string(LENGTH "${hex}" digits)
 if(digits EQUAL 0)
   message(FATAL_ERROR "${INPUT} is empty")

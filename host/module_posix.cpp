@@ -1,5 +1,6 @@
-// POSIX loader: dlopen, then DllMain(handle, DLL_PROCESS_ATTACH, null) as the Windows loader
-// would call it, with the dlopen handle as the module's instance handle.
+// POSIX loader: dlopen, a check of the resource file the module carries, then
+// DllMain(handle, DLL_PROCESS_ATTACH, null) as the Windows loader would call it, with the
+// dlopen handle as the module's instance handle.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "module.h"
+#include "win32emu/resources.h"
 
 namespace host {
 namespace {
@@ -47,6 +49,13 @@ void* LoadFilterModule(const std::string& path, std::string& why) {
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         why = LastLoaderError();
+        return nullptr;
+    }
+    // A module whose resource file is malformed is refused before it runs, with the reason.
+    std::string refused = win32emu::ModuleResourceError(static_cast<HINSTANCE>(module));
+    if (!refused.empty()) {
+        why = refused;
+        dlclose(module);
         return nullptr;
     }
     DllMainFn entry = EntryOf(module);

@@ -52,6 +52,7 @@ protected:
         out = Replace(out, "{src}", TABULOR_SOURCE_DIR);
         out = Replace(out, "{fixtures}", TABULOR_FIXTURES_DIR);
         out = Replace(out, "{core}", TABULOR_CORE_PATH);
+        out = Replace(out, "{cut}", TABULOR_CUT_RESOURCES_PATH);
         return out;
     }
 
