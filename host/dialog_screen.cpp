@@ -224,7 +224,7 @@ std::string ListDialog(const DialogView& view) {
         switch (KindOf(*item.control)) {
             case ControlKind::GroupBox:
             case ControlKind::Text: line = text; break;
-            case ControlKind::Picture: line = "[" + PictureName(view, item.control->textResource) + "]"; break;
+            case ControlKind::Picture: line = "[" + PictureName(item.control->textResource) + "]"; break;
             case ControlKind::RadioButton: line = std::string(item.checked ? "(*) " : "( ) ") + text; break;
             case ControlKind::CheckBox: line = std::string(item.checked ? "[x] " : "[ ] ") + text; break;
             case ControlKind::DefaultPushButton: line = "[[ " + text + " ]]"; break;
