@@ -1,6 +1,6 @@
 /* Resource ids of the filter module, written once for the resource script and for the code
- * that loads its dialogs and strings. Plain #defines of numbers, so that windres, the native
- * resource generator and the C++ compiler all read them. */
+ * that loads its dialogs and strings. Plain #defines of numbers, so that windres and the C++
+ * compiler both read them. */
 #ifndef TABULOR_RESOURCE_H
 #define TABULOR_RESOURCE_H
 

@@ -3,9 +3,10 @@
  * (libwin32emu), which runs dialogs from a module's resources for a scripted user
  * (win32emu/scripted_user.h).
  *
- * The constants are read by three readers: the C and C++ compilers, and the resource
- * generator, which preprocesses the resource script with RC_INVOKED defined. Everything
- * that is not a plain numeric #define stays out of its sight. */
+ * The constants are read by three readers: the C and C++ compilers, and windres, which the
+ * native build has preprocess the resource script with the system's preprocessor and this
+ * header, RC_INVOKED defined. Everything that is not a plain numeric #define stays out of
+ * its sight. */
 #ifndef TABULOR_WIN32EMU_WINDOWS_H
 #define TABULOR_WIN32EMU_WINDOWS_H
 
