@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "win32emu/resource_file.h"
 
@@ -102,7 +103,6 @@ public:
         }
         Take(padding, field);
     }
-    void AlignTo2(const char* field) { Take(FileOffset() % 2, field); }
 
     [[noreturn]] void Fail(const std::string& why) const { FailAt(FileOffset(), why); }
     [[noreturn]] void FailAt(std::size_t fileOffset, const std::string& why) const {

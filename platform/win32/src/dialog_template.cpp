@@ -77,7 +77,6 @@ Win32EmuDialogTemplate DecodeDialog(const ResourceRecord& record, DecodedStore& 
     Win32EmuDialogTemplate dialog{};
     dialog.id = record.name.numbered ? record.name.number : 0;
 
-    uint16_t controlCount = 0;
     if (record.size >= 4 && record.data[0] == 1 && record.data[1] == 0 && record.data[2] == 0xFF &&
         record.data[3] == 0xFF) {
         dialog.extended = 1;
@@ -89,7 +88,7 @@ Win32EmuDialogTemplate DecodeDialog(const ResourceRecord& record, DecodedStore& 
         dialog.style = in.U32("the style");
         dialog.exStyle = in.U32("the extended style");
     }
-    controlCount = in.U16("the control count");
+    uint16_t controlCount = in.U16("the control count");
     dialog.x = in.I16("x");
     dialog.y = in.I16("y");
     dialog.cx = in.I16("the width");
@@ -119,8 +118,7 @@ Win32EmuDialogTemplate DecodeDialog(const ResourceRecord& record, DecodedStore& 
         dialog.fontFace = store.Keep(Utf8Of(in.Utf16z("the font's face name")));
     }
 
-    std::vector<Win32EmuControlTemplate> controls;
-    controls.reserve(controlCount);
+    std::vector<Win32EmuControlTemplate> controls;  // grown as read: the count is not trusted
     const std::string context = in.Context();
     for (uint16_t i = 0; i < controlCount; ++i) {
         in.SetContext(context + ", control " + std::to_string(i + 1) + " of " + std::to_string(controlCount));
