@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "core_fixture.h"
+#include "db_state.h"
+#include "description_stream.h"
 #include "note_model.h"
 #include "notes_api.h"
 #include "notescore/database.h"
@@ -215,6 +217,10 @@ const BadCase kBadCases[] = {
     {"mixed list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [\"x\", 2]}}]}", 1, 43, "this list holds texts"},
     {"duplicate item ignoring case", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1,\n \"a\": 2}}]}", 2, 2,
      "duplicate item \"a\""},
+    {"duplicate item", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1,\n \"A\": 2}}]}", 2, 2,
+     "duplicate member \"A\""},
+    {"duplicate among many items", "{\"notes\": [{\"id\": 1, \"items\": {\"I0\": 0, \"I1\": 1, \"I2\": 2, \"I3\": 3, \"I4\": 4, \"I5\": 5, \"I6\": 6, \"I7\": 7, \"I8\": 8, \"I9\": 9, \"I10\": 10, \"I11\": 11, \"I12\": 12, \"I13\": 13, \"I14\": 14, \"I15\": 15, \"I16\": 16, \"I17\": 17, \"I18\": 18, \"I19\": 19, \"i7\": 0}}]}", 1, 232,
+     "duplicate item \"i7\" (item names ignore case)"},
     {"empty item name", "{\"notes\": [{\"id\": 1, \"items\": {\"\": 1}}]}", 1, 32, "must not be empty"},
     {"two kinds", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"text\": \"x\", \"number\": 1}}}]}", 1, 51,
      "cannot be combined"},
@@ -295,6 +301,61 @@ TEST_F(DescriptionTest, EveryTruncationFailsCleanly) {
         EXPECT_GE(error.line, 1);
         EXPECT_GE(error.column, 1);
         ASSERT_TRUE(LiveObjects().empty()) << "cut at " << cut << ": " << AuditReport();
+    }
+}
+
+// What a load gave: its error, or the notes with every item's bytes, the entries and the
+// columns.
+std::string LoadOutcome(bool loaded, const LoadedDescription& out, const DescriptionError& error) {
+    if (!loaded) {
+        return "error " + error.ToString();
+    }
+    std::string outcome = "loaded " + out.databaseTitle + "|" + out.viewTitle;
+    for (const detail::StoredNote& note : detail::FindDatabase(out.database)->notes) {
+        outcome += " note " + std::to_string(note.id);
+        for (const detail::StoredItem& item : note.items) {
+            outcome += " " + item.name + "=" + std::string(item.bytes.begin(), item.bytes.end());
+        }
+    }
+    for (NoteId id : CollectionEntries(out.collection)) {
+        outcome += " entry " + std::to_string(id);
+    }
+    for (const ColumnSpec& column : out.columns) {
+        outcome += " column " + column.title + "|" + column.itemName + "|" + column.formula;
+    }
+    return outcome;
+}
+
+// A file is read in pieces: it loads as its text does, or fails with the same error at the
+// same place, wherever a piece ends (inside a string, an escape, a number, a word or the
+// byte-order mark).
+TEST_F(DescriptionTest, FilesReadInPiecesLoadAsTheirTextDoes) {
+    std::vector<std::string> texts = {kGood, "\xEF\xBB\xBF{\"title\": \"T\\u00e9\"}\n", "\xEF\xBB", "{\"title\": \"\\ud83d\\ude00\"}",
+                                      "{\"notes\": [{\"id\": 1, \"items\": {\"A\": -12.5e-3, \"B\": [true]}}]}"};
+    for (const BadCase& c : kBadCases) {
+        texts.push_back(c.text);
+    }
+    const std::string good = kGood;
+    for (std::size_t cut = 1; cut < good.size(); cut += 37) {
+        texts.push_back(good.substr(0, cut));
+    }
+    for (const std::string& text : texts) {
+        ResetCore();
+        LoadedDescription fromText;
+        DescriptionError textError;
+        bool loaded = LoadDescription(text, fromText, &textError);
+        const std::string expected = LoadOutcome(loaded, fromText, textError);
+        for (std::size_t chunk : {1, 2, 3, 5, 8, 13}) {
+            SCOPED_TRACE(text.substr(0, 40) + "... in pieces of " + std::to_string(chunk));
+            ResetCore();
+            std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+            ASSERT_NE(file, nullptr);
+            LoadedDescription fromFile;
+            DescriptionError fileError;
+            bool fileLoaded = detail::LoadDescriptionStream(file, chunk, fromFile, &fileError);
+            std::fclose(file);
+            EXPECT_EQ(LoadOutcome(fileLoaded, fromFile, fileError), expected);
+        }
     }
 }
 

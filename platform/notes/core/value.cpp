@@ -54,6 +54,33 @@ TimeDate ReadTime(const uint8_t* p) {
 
 constexpr std::size_t kMaxEntries = 0xFFFF;
 
+// The bytes EncodeValue writes, so that it allocates once.
+std::size_t EncodedSize(const Value& value) {
+    if (value.verbatim) {
+        return 2 + value.raw.size();
+    }
+    switch (value.type) {
+        case TYPE_TEXT:
+            return 2 + (value.texts.empty() ? 0 : value.texts.front().size());
+        case TYPE_TEXT_LIST: {
+            std::size_t size = 4 + 2 * value.texts.size();
+            for (const auto& entry : value.texts) {
+                size += entry.size();
+            }
+            return size;
+        }
+        case TYPE_NUMBER:
+        case TYPE_TIME:
+            return 10;
+        case TYPE_NUMBER_RANGE:
+            return 6 + 8 * value.numbers.size() + 16 * value.numberRanges.size();
+        case TYPE_TIME_RANGE:
+            return 6 + 8 * value.times.size() + 16 * value.timeRanges.size();
+        default:
+            return 2 + value.raw.size();
+    }
+}
+
 }  // namespace
 
 Value Value::Text(std::string text) {
@@ -110,6 +137,7 @@ Value Value::Raw(uint16_t type, std::vector<uint8_t> bytes) {
 
 bool EncodeValue(const Value& value, std::vector<uint8_t>& out) {
     out.clear();
+    out.reserve(EncodedSize(value));
     AppendU16(out, value.type);
     if (value.verbatim) {
         out.insert(out.end(), value.raw.begin(), value.raw.end());

@@ -1,16 +1,20 @@
-// Database description files: read the whole file into a pending model, check every
-// reference, and only then create the database, its collection and the selection, so a
-// failed load leaves nothing behind.
+// Database description files: read the file into a pending model, check every reference,
+// and only then create the database, its collection and the selection, so a failed load
+// leaves nothing behind. The notes are read straight into the form the database keeps, and
+// handed to it whole: a large file is never held twice.
 #include "notescore/description.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "db_state.h"
+#include "description_stream.h"
 #include "json_reader.h"
 #include "notescore/database.h"
 #include "notescore/formula.h"
@@ -41,6 +45,11 @@ using detail::JsonKind;
 using detail::JsonReader;
 using detail::TextPos;
 
+void PutTypeWord(std::vector<uint8_t>& bytes, uint16_t type) {
+    bytes[0] = static_cast<uint8_t>(type & 0xFF);
+    bytes[1] = static_cast<uint8_t>(type >> 8);
+}
+
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -52,17 +61,13 @@ struct EntryRef {
     bool isCategoryLabel = false;
 };
 
-struct PendingNote {
-    detail::StoredNote note;
-    TextPos pos;
-};
-
 struct Pending {
     std::string databaseTitle;
     std::string viewTitle;
     std::vector<ColumnSpec> columns;
-    std::vector<PendingNote> notes;
-    std::unordered_map<NoteId, std::size_t> index;
+    std::vector<detail::StoredNote> notes;
+    std::vector<TextPos> notePos;                  // where each note starts
+    decltype(detail::Database::index) index;       // note ID -> position in notes
     bool hasEntries = false;
     std::vector<EntryRef> entries;
     bool hasSelection = false;
@@ -74,6 +79,7 @@ struct Pending {
 class DescriptionParser {
 public:
     explicit DescriptionParser(std::string_view text) : json_(text) {}
+    DescriptionParser(std::FILE* file, std::size_t chunk) : json_(file, chunk) {}
 
     void Parse(Pending& out) {
         json_.BeginObject();
@@ -103,10 +109,9 @@ private:
     }
 
     void ExpectKind(JsonKind want, const char* what) {
-        TextPos pos = json_.Here();
         JsonKind kind = json_.Peek();
         if (kind != want) {
-            Fail(pos, std::string(what) + " must be " + detail::JsonKindName(want) + ", not " + detail::JsonKindName(kind));
+            Fail(json_.Here(), std::string(what) + " must be " + detail::JsonKindName(want) + ", not " + detail::JsonKindName(kind));
         }
     }
 
@@ -223,8 +228,7 @@ private:
         TextPos start = json_.Here();
         ExpectKind(JsonKind::Object, "a note");
         json_.BeginObject();
-        PendingNote pending;
-        pending.pos = start;
+        detail::StoredNote note;
         bool hasId = false;
         TextPos idPos;
         std::string key;
@@ -240,14 +244,14 @@ private:
                     Fail(idPos, "note id " + HexId(id) +
                                     " has bit 31 set; such ids mark category entries and belong in the view's entries");
                 }
-                pending.note.id = id;
+                note.id = id;
                 hasId = true;
             } else if (key == "created") {
-                pending.note.created = ReadTime("\"created\"");
+                note.created = ReadTime("\"created\"");
             } else if (key == "modified") {
-                pending.note.modified = ReadTime("\"modified\"");
+                note.modified = ReadTime("\"modified\"");
             } else if (key == "items") {
-                ParseItems(pending.note);
+                ParseItems(note);
             } else {
                 UnknownMember(keyPos, key, "a note", "id, created, modified, items");
             }
@@ -255,62 +259,139 @@ private:
         if (!hasId) {
             Fail(start, "a note needs an \"id\"");
         }
-        auto [it, added] = out.index.emplace(pending.note.id, out.notes.size());
+        auto [it, added] = out.index.emplace(note.id, out.notes.size());
         if (!added) {
-            const TextPos& first = out.notes[it->second].pos;
-            Fail(idPos, "duplicate note id " + HexId(pending.note.id) + " (first used by the note at line " +
+            const TextPos& first = out.notePos[it->second];
+            Fail(idPos, "duplicate note id " + HexId(note.id) + " (first used by the note at line " +
                             std::to_string(first.line) + ", column " + std::to_string(first.column) + ")");
         }
-        out.notes.push_back(std::move(pending));
+        out.notes.push_back(std::move(note));
+        out.notePos.push_back(start);
     }
 
+    // A note's items are gathered in a list kept from note to note, then moved into the note
+    // at their exact number.
     void ParseItems(detail::StoredNote& note) {
         ExpectKind(JsonKind::Object, "\"items\"");
-        json_.BeginObject();
-        std::string name;
+        json_.BeginObject(false);  // names are checked here, ignoring case
+        std::size_t count = 0;
         TextPos namePos;
-        while (json_.NextMember(name, namePos)) {
-            if (name.empty()) {
+        for (;;) {
+            if (count == items_.size()) {
+                items_.emplace_back();
+            }
+            detail::StoredItem& item = items_[count];  // the name is read straight into it
+            if (!json_.NextMember(item.name, namePos)) {
+                break;
+            }
+            if (item.name.empty()) {
                 Fail(namePos, "an item name must not be empty");
             }
             RefuseNul("an item name");
-            if (note.FindItem(name) != nullptr) {
-                Fail(namePos, "duplicate item " + Quoted(name) + " (item names ignore case)");
+            if (const detail::StoredItem* first = DuplicateItem(count)) {
+                Fail(namePos, first->name == item.name ? "duplicate member " + Quoted(item.name)
+                                                       : "duplicate item " + Quoted(item.name) + " (item names ignore case)");
             }
             TextPos valuePos = json_.Here();
-            Value value = ParseItemValue();
-            std::vector<uint8_t> bytes;
-            if (!EncodeValue(value, bytes)) {
-                Fail(valuePos, "item " + Quoted(name) + " is too large (at most 65,535 entries, each at most 65,535 bytes)");
+            if (!ParseItemBytes(item.bytes)) {
+                Fail(valuePos, "item " + Quoted(item.name) +
+                                   " is too large (at most 65,535 entries, each at most 65,535 bytes)");
             }
-            note.items.push_back(detail::StoredItem{name, std::move(bytes)});
+            ++count;
+        }
+        note.items.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            note.items.push_back(std::move(items_[i]));
         }
     }
 
-    Value ParseItemValue() {
-        TextPos pos = json_.Here();
-        switch (json_.Peek()) {
-            case JsonKind::String: return Value::Text(json_.ReadString());
-            case JsonKind::Number: return Value::Number(json_.ReadNumber());
-            case JsonKind::Array: return ParsePlainList();
-            case JsonKind::Object: return ParseTypedValue();
-            default:
-                Fail(pos, "an item value is a text, a number, a list of texts or numbers, or an object such as "
-                          "{\"time\": \"2004-06-01\"}");
+    // The item before items_[count] that has its name, ignoring case, or nullptr. Many items
+    // are checked through a map of their names in lower case.
+    const detail::StoredItem* DuplicateItem(std::size_t count) {
+        constexpr std::size_t kFewItems = 16;
+        if (count < kFewItems) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (detail::SameItemName(items_[i].name, items_[count].name)) {
+                    return &items_[i];
+                }
+            }
+            return nullptr;
         }
+        auto lower = [](std::string name) {
+            for (char& c : name) {
+                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            return name;
+        };
+        if (count == kFewItems) {
+            lowerNames_.clear();
+            for (std::size_t i = 0; i < kFewItems; ++i) {
+                lowerNames_.emplace(lower(items_[i].name), i);
+            }
+        }
+        auto [it, added] = lowerNames_.emplace(lower(items_[count].name), count);
+        return added ? nullptr : &items_[it->second];
+    }
+
+    // The stored bytes of an item value: texts and numbers, the most common, straight from
+    // the reader; the others through their Value. False when the value cannot be laid out.
+    bool ParseItemBytes(std::vector<uint8_t>& bytes) {
+        bytes.clear();
+        switch (json_.Peek()) {
+            case JsonKind::String:
+                json_.ReadStringInto(text_);
+                bytes.resize(2 + text_.size());
+                PutTypeWord(bytes, TYPE_TEXT);
+                std::memcpy(bytes.data() + 2, text_.data(), text_.size());
+                return true;
+            case JsonKind::Number: {
+                double number = json_.ReadNumber();
+                bytes.resize(10);
+                PutTypeWord(bytes, TYPE_NUMBER);
+                uint64_t bits = 0;
+                std::memcpy(&bits, &number, sizeof bits);
+                for (std::size_t i = 0; i < 8; ++i) {
+                    bytes[2 + i] = static_cast<uint8_t>(bits >> (8 * i));
+                }
+                return true;
+            }
+            case JsonKind::Array:
+                ParsePlainList(value_);
+                return EncodeValue(value_, bytes);
+            case JsonKind::Object:
+                ParseTypedValue(value_);
+                return EncodeValue(value_, bytes);
+            default:
+                Fail(json_.Here(), "an item value is a text, a number, a list of texts or numbers, or an object such as "
+                                   "{\"time\": \"2004-06-01\"}");
+        }
+    }
+
+    // An empty value of the type, keeping the room its lists had, so that reading values
+    // one after another allocates little.
+    static Value& Reset(Value& value, uint16_t type) {
+        value.type = type;
+        value.texts.clear();
+        value.numbers.clear();
+        value.numberRanges.clear();
+        value.times.clear();
+        value.timeRanges.clear();
+        value.raw.clear();
+        value.verbatim = false;
+        return value;
     }
 
     // ["a", "b"] is a text list, [1, 2] a number list; [] an empty text list.
-    Value ParsePlainList() {
+    void ParsePlainList(Value& value) {
         json_.BeginArray();
-        Value value = Value::TextList({});
+        Reset(value, TYPE_TEXT_LIST);
         bool decided = false;
         while (json_.NextElement()) {
             TextPos pos = json_.Here();
             JsonKind kind = json_.Peek();
             if (!decided) {
                 if (kind == JsonKind::Number) {
-                    value = Value::Numbers({});
+                    Reset(value, TYPE_NUMBER_RANGE);
                 } else if (kind != JsonKind::String) {
                     Fail(pos, std::string("a list holds texts or numbers, not ") + detail::JsonKindName(kind) +
                                   " (write times as {\"times\": [...]})");
@@ -329,7 +410,6 @@ private:
                 value.numbers.push_back(json_.ReadNumber());
             }
         }
-        return value;
     }
 
     struct RangeBound {
@@ -389,10 +469,10 @@ private:
 
     // {"text"}, {"texts"}, {"number"}, {"numbers", "ranges"}, {"time"}, {"times", "ranges"},
     // {"type", "hex"}: exactly one kind per value.
-    Value ParseTypedValue() {
+    void ParseTypedValue(Value& value) {
         TextPos start = json_.Here();
         json_.BeginObject();
-        Value value;
+        Reset(value, TYPE_TEXT);
         std::string kindKey;
         bool hasRanges = false;
         std::vector<std::pair<RangeBound, RangeBound>> ranges;
@@ -411,10 +491,10 @@ private:
         while (json_.NextMember(key, keyPos)) {
             if (key == "text") {
                 claim(key);
-                value = Value::Text(ReadText("\"text\""));
+                Reset(value, TYPE_TEXT).texts.push_back(ReadText("\"text\""));
             } else if (key == "texts") {
                 claim(key);
-                value = Value::TextList({});
+                Reset(value, TYPE_TEXT_LIST);
                 ExpectKind(JsonKind::Array, "\"texts\"");
                 json_.BeginArray();
                 while (json_.NextElement()) {
@@ -422,10 +502,10 @@ private:
                 }
             } else if (key == "number") {
                 claim(key);
-                value = Value::Number(ReadNumberValue("\"number\""));
+                Reset(value, TYPE_NUMBER).numbers.push_back(ReadNumberValue("\"number\""));
             } else if (key == "numbers") {
                 claim(key);
-                value = Value::Numbers({});
+                Reset(value, TYPE_NUMBER_RANGE);
                 ExpectKind(JsonKind::Array, "\"numbers\"");
                 json_.BeginArray();
                 while (json_.NextElement()) {
@@ -433,10 +513,10 @@ private:
                 }
             } else if (key == "time") {
                 claim(key);
-                value = Value::Time(ReadTime("\"time\""));
+                Reset(value, TYPE_TIME).times.push_back(ReadTime("\"time\""));
             } else if (key == "times") {
                 claim(key);
-                value = Value::Times({});
+                Reset(value, TYPE_TIME_RANGE);
                 ExpectKind(JsonKind::Array, "\"times\"");
                 json_.BeginArray();
                 while (json_.NextElement()) {
@@ -464,7 +544,9 @@ private:
             if (hasRanges) {
                 Fail(start, "a raw value (\"type\") has no \"ranges\"; write its bytes in \"hex\"");
             }
-            return Value::Raw(rawType, std::move(rawBytes));
+            Reset(value, rawType).raw = std::move(rawBytes);
+            value.verbatim = true;
+            return;
         }
         if (kindKey.empty()) {
             if (!hasRanges) {
@@ -472,7 +554,7 @@ private:
             }
             // Ranges alone: their bounds say whether they are numbers or times.
             bool times = !ranges.empty() && ranges.front().first.kind == JsonKind::String;
-            value = times ? Value::Times({}) : Value::Numbers({});
+            Reset(value, times ? TYPE_TIME_RANGE : TYPE_NUMBER_RANGE);
             kindKey = times ? "times" : "numbers";
         }
         if (hasRanges) {
@@ -490,7 +572,6 @@ private:
                 Fail(start, "\"ranges\" go with \"numbers\" or \"times\", not with " + Quoted(kindKey));
             }
         }
-        return value;
     }
 
     std::vector<uint8_t> ParseHex(const std::string& text, const TextPos& pos) {
@@ -761,6 +842,10 @@ private:
     }
 
     JsonReader json_;
+    std::vector<detail::StoredItem> items_;     // the items of the note being read
+    Value value_;                               // the value being read, when not a text or number
+    std::string text_;
+    std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
 };
 
 // Every reference to a note must name a note of the file (unless marked missing).
@@ -782,7 +867,7 @@ std::vector<NoteId> ResolveEntries(const Pending& pending) {
     std::vector<NoteId> entries;
     if (!pending.hasEntries) {
         for (const auto& note : pending.notes) {
-            entries.push_back(note.note.id);
+            entries.push_back(note.id);
         }
         return entries;
     }
@@ -806,22 +891,24 @@ std::vector<NoteId> ResolveEntries(const Pending& pending) {
     return entries;
 }
 
-// Creation cannot fail once the pending model is checked.
+// Creation cannot fail once the pending model is checked. The notes and their index move
+// into the database as they are.
 void Commit(Pending& pending, LoadedDescription& out) {
+    for (auto& note : pending.notes) {
+        detail::FillMissingTimes(note);
+    }
+    std::vector<NoteId> entries = ResolveEntries(pending);
+    pending.notePos = {};
     uint32_t handle = CreateDatabase(pending.databaseTitle);
     detail::Database& db = *detail::FindDatabase(handle);
-    db.notes.reserve(pending.notes.size());
-    db.index.reserve(pending.notes.size());
-    for (auto& note : pending.notes) {
-        db.index.emplace(note.note.id, db.notes.size());
-        detail::FillMissingTimes(note.note);
-        db.notes.push_back(std::move(note.note));
-    }
+    db.notes = std::move(pending.notes);
+    db.index = std::move(pending.index);
     out = LoadedDescription{};
     out.database = handle;
-    out.collection = CreateCollection(handle, ResolveEntries(pending));
+    out.collection = CreateCollection(handle, std::move(entries));
     if (!pending.selectionIsNull) {
         std::vector<NoteId> ids;
+        ids.reserve(pending.selection.size());
         for (const EntryRef& ref : pending.selection) {
             ids.push_back(ref.id);
         }
@@ -832,12 +919,11 @@ void Commit(Pending& pending, LoadedDescription& out) {
     out.columns = std::move(pending.columns);
 }
 
-}  // namespace
-
-bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionError* error) {
+// Parses, checks and commits; a failure fills the error and leaves nothing.
+bool Load(DescriptionParser& parser, LoadedDescription& out, DescriptionError* error) {
     Pending pending;
     try {
-        DescriptionParser(text).Parse(pending);
+        parser.Parse(pending);
         CheckReferences(pending, pending.entries, "the view entry");
         CheckReferences(pending, pending.selection, "the selected entry");
     } catch (const JsonFailure& failure) {
@@ -852,6 +938,22 @@ bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionE
     return true;
 }
 
+}  // namespace
+
+bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionError* error) {
+    DescriptionParser parser(text);
+    return Load(parser, out, error);
+}
+
+namespace detail {
+
+bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error) {
+    DescriptionParser parser(file, chunk);
+    return Load(parser, out, error);
+}
+
+}  // namespace detail
+
 bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, DescriptionError* error) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
@@ -860,18 +962,15 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
         }
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    if (file) {
-        contents << file.rdbuf();
-    }
-    if (!file) {
+    // Read in pieces: the file is never in memory whole beside the database built from it.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (file == nullptr) {
         if (error != nullptr) {
             *error = DescriptionError{path, 0, 0, "cannot read the file"};
         }
         return false;
     }
-    bool loaded = LoadDescription(contents.str(), out, error);
+    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error);
     if (!loaded && error != nullptr) {
         error->file = path;
     }

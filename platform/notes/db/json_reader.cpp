@@ -1,14 +1,18 @@
 #include "json_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace notescore::detail {
 namespace {
 
 constexpr std::size_t kMaxDepth = 256;
+constexpr std::size_t kFewKeys = 16;      // objects with more keys check duplicates by hashing
+constexpr std::size_t kNumberAhead = 64;  // bytes of a number usually in memory at once
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -21,22 +25,60 @@ int HexValue(char c) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+// Bytes a string holds as they stand: not the closing quote, not an escape, not a control
+// character.
+constexpr std::array<bool, 256> PlainStringBytes() {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; ++c) {
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
     }
+    return plain;
+}
+
+constexpr std::array<bool, 256> kPlain = PlainStringBytes();
+
+// The first byte of [p, end) that is not plain. Eight bytes are tested at a time: a byte
+// is flagged when it is '"', '\\' or below 0x20, and the lowest flag is always a true one.
+const char* SkipPlain(const char* p, const char* end) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        uint64_t quote = w ^ (kOnes * '"');
+        uint64_t backslash = w ^ (kOnes * '\\');
+        uint64_t flags = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((w - kOnes * 0x20) & ~w);
+        flags &= kHighs;
+        if (flags != 0) {
+            return p + (__builtin_ctzll(flags) >> 3);  // GCC and Clang, the compilers of every build
+        }
+        p += 8;
+    }
+    while (p < end && kPlain[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
+
+void AppendUtf8(std::string& out, unsigned code) {
+    char bytes[4];
+    std::size_t n = 0;
+    if (code < 0x80) {
+        bytes[n++] = static_cast<char>(code);
+    } else if (code < 0x800) {
+        bytes[n++] = static_cast<char>(0xC0 | (code >> 6));
+        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        bytes[n++] = static_cast<char>(0xE0 | (code >> 12));
+        bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        bytes[n++] = static_cast<char>(0xF0 | (code >> 18));
+        bytes[n++] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        bytes[n++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        bytes[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    out.append(bytes, n);
 }
 
 }  // namespace
@@ -53,10 +95,21 @@ const char* JsonKindName(JsonKind kind) {
     return "a value";
 }
 
-JsonReader::JsonReader(std::string_view text) : text_(text) {
-    // A byte-order mark is not part of the text.
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") {
-        pos_ = 3;
+JsonReader::JsonReader(std::string_view text)
+    : data_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {
+    // A byte-order mark is not part of the text; columns count from after it.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        pos_ += 3;
+        lineStart_ = 3;
+    }
+}
+
+JsonReader::JsonReader(std::FILE* file, std::size_t chunk)
+    : file_(file), fileDone_(false), buffer_(std::max<std::size_t>(chunk, 1)) {
+    data_ = pos_ = end_ = buffer_.data();
+    if (Fill(3) && std::memcmp(pos_, "\xEF\xBB\xBF", 3) == 0) {
+        pos_ += 3;
+        lineStart_ = 3;
     }
 }
 
@@ -64,37 +117,68 @@ void JsonReader::Fail(const TextPos& pos, std::string message) const {
     throw JsonFailure{pos, std::move(message)};
 }
 
-void JsonReader::Advance() {
-    if (At() == '\n') {
-        ++here_.line;
-        here_.column = 1;
-    } else {
-        ++here_.column;
+bool JsonReader::Fill(std::size_t ahead) {
+    std::size_t have = static_cast<std::size_t>(end_ - pos_);
+    if (have >= ahead) {
+        return true;
     }
-    ++pos_;
+    if (fileDone_) {
+        return false;
+    }
+    // What is left of the piece moves to the front; the file fills the rest.
+    base_ += static_cast<std::size_t>(pos_ - data_);
+    std::memmove(buffer_.data(), pos_, have);
+    if (buffer_.size() < ahead) {
+        buffer_.resize(std::max(ahead, 2 * buffer_.size()));
+    }
+    while (have < ahead && !fileDone_) {
+        std::size_t n = std::fread(buffer_.data() + have, 1, buffer_.size() - have, file_);
+        if (n == 0) {
+            if (std::ferror(file_)) {
+                throw JsonFailure{TextPos{0, 0}, "cannot read the file"};
+            }
+            fileDone_ = true;
+        }
+        have += n;
+    }
+    data_ = pos_ = buffer_.data();
+    end_ = data_ + have;
+    return have >= ahead;
 }
 
-void JsonReader::SkipSpace() {
-    while (!AtEnd() && (At() == ' ' || At() == '\t' || At() == '\n' || At() == '\r')) {
-        Advance();
+char JsonReader::PeekSlow(std::size_t ahead) {
+    return Fill(ahead + 1) ? pos_[ahead] : '\0';
+}
+
+void JsonReader::SkipSpaceSlow() {
+    for (;;) {
+        if (pos_ == end_ && !Fill(1)) {
+            return;
+        }
+        char c = *pos_;
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++pos_;
+        } else if (c == '\n') {
+            ++pos_;
+            ++line_;
+            lineStart_ = base_ + static_cast<std::size_t>(pos_ - data_);
+        } else {
+            return;
+        }
     }
 }
 
-std::string JsonReader::Describe() const {
-    if (AtEnd()) {
+std::string JsonReader::Describe(std::size_t ahead) {
+    char c = PeekAt(ahead);
+    if (static_cast<std::size_t>(end_ - pos_) <= ahead) {
         return "the end of the text";
     }
-    auto c = static_cast<unsigned char>(At());
-    if (c < 0x20 || c >= 0x7F) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
         static const char digits[] = "0123456789ABCDEF";
-        return std::string("byte 0x") + digits[c >> 4] + digits[c & 0xF];
+        return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 0xF];
     }
-    return std::string("'") + static_cast<char>(c) + "'";
-}
-
-TextPos JsonReader::Here() {
-    SkipSpace();
-    return here_;
+    return std::string("'") + c + "'";
 }
 
 JsonKind JsonReader::Peek() {
@@ -111,31 +195,31 @@ JsonKind JsonReader::Peek() {
             if (c == '-' || IsDigit(c)) {
                 return JsonKind::Number;
             }
-            Fail(here_, "expected a value, found " + Describe());
+            Fail(HerePos(), "expected a value, found " + Describe());
     }
 }
 
 void JsonReader::Expect(char c, const char* what) {
     SkipSpace();
     if (At() != c) {
-        Fail(here_, std::string("expected ") + what + ", found " + Describe());
+        Fail(HerePos(), std::string("expected ") + what + ", found " + Describe());
     }
-    Advance();
+    ++pos_;
 }
 
 void JsonReader::ExpectWord(std::string_view word) {
-    TextPos start = here_;
-    for (char c : word) {
-        if (At() != c) {
-            Fail(start, "expected a value, found " + Describe());
+    TextPos start = HerePos();
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (PeekAt(i) != word[i]) {
+            Fail(start, "expected a value, found " + Describe(i));
         }
-        Advance();
     }
+    pos_ += word.size();
 }
 
 void JsonReader::Enter() {
     if (depth_ >= kMaxDepth) {
-        Fail(here_, "values nest too deeply");
+        Fail(HerePos(), "values nest too deeply");
     }
     // Frames are kept for reuse, so reading many small objects allocates little.
     if (depth_ == frames_.size()) {
@@ -143,49 +227,69 @@ void JsonReader::Enter() {
     }
     Frame& frame = frames_[depth_++];
     frame.first = true;
-    frame.keys.clear();
+    frame.keyCount = 0;
 }
 
-void JsonReader::BeginObject() {
+void JsonReader::BeginObject(bool checkKeys) {
     SkipSpace();
     if (At() != '{') {
-        Fail(here_, "expected an object, found " + Describe());
+        Fail(HerePos(), "expected an object, found " + Describe());
     }
     Enter();
-    Advance();
+    frames_[depth_ - 1].checkKeys = checkKeys;
+    ++pos_;
+}
+
+void JsonReader::CheckDuplicate(Frame& frame, const std::string& key, const TextPos& keyPos) {
+    bool duplicate = false;
+    if (frame.keyCount < kFewKeys) {
+        for (std::size_t i = 0; i < frame.keyCount && !duplicate; ++i) {
+            duplicate = frame.keys[i] == key;
+        }
+        if (!duplicate) {
+            if (frame.keyCount < frame.keys.size()) {
+                frame.keys[frame.keyCount] = key;  // keeps the slot's room
+            } else {
+                frame.keys.push_back(key);
+            }
+        }
+    } else {
+        if (frame.keyCount == kFewKeys) {
+            frame.many.clear();
+            frame.many.insert(frame.keys.begin(), frame.keys.begin() + kFewKeys);
+        }
+        duplicate = !frame.many.insert(key).second;
+    }
+    if (duplicate) {
+        Fail(keyPos, "duplicate member \"" + key + "\"");
+    }
+    ++frame.keyCount;
 }
 
 bool JsonReader::NextMember(std::string& key, TextPos& keyPos) {
-    Frame& frame = frames_[depth_ - 1];
     SkipSpace();
-    if (frame.first) {
-        if (At() == '}') {
-            Advance();
-            --depth_;
-            return false;
-        }
-    } else {
-        if (At() == '}') {
-            Advance();
-            --depth_;
-            return false;
-        }
+    if (At() == '}') {
+        ++pos_;
+        --depth_;
+        return false;
+    }
+    Frame& frame = frames_[depth_ - 1];
+    if (!frame.first) {
         if (At() != ',') {
-            Fail(here_, "expected ',' or '}' after an object member, found " + Describe());
+            Fail(HerePos(), "expected ',' or '}' after an object member, found " + Describe());
         }
-        Advance();
+        ++pos_;
         SkipSpace();
     }
     frame.first = false;
     if (At() != '"') {
-        Fail(here_, "expected a member name in double quotes, found " + Describe());
+        Fail(HerePos(), "expected a member name in double quotes, found " + Describe());
     }
-    keyPos = here_;
-    key = ReadString();
-    if (std::find(frame.keys.begin(), frame.keys.end(), key) != frame.keys.end()) {
-        Fail(keyPos, "duplicate member \"" + key + "\"");
+    keyPos = HerePos();
+    ReadStringInto(key);
+    if (frame.checkKeys) {
+        CheckDuplicate(frame, key, keyPos);
     }
-    frame.keys.push_back(key);
     Expect(':', "':' after the member name");
     return true;
 }
@@ -193,28 +297,28 @@ bool JsonReader::NextMember(std::string& key, TextPos& keyPos) {
 void JsonReader::BeginArray() {
     SkipSpace();
     if (At() != '[') {
-        Fail(here_, "expected an array, found " + Describe());
+        Fail(HerePos(), "expected an array, found " + Describe());
     }
     Enter();
-    Advance();
+    ++pos_;
 }
 
 bool JsonReader::NextElement() {
     Frame& frame = frames_[depth_ - 1];
     SkipSpace();
     if (At() == ']') {
-        Advance();
+        ++pos_;
         --depth_;
         return false;
     }
     if (!frame.first) {
         if (At() != ',') {
-            Fail(here_, "expected ',' or ']' after an array element, found " + Describe());
+            Fail(HerePos(), "expected ',' or ']' after an array element, found " + Describe());
         }
-        Advance();
+        ++pos_;
         SkipSpace();
         if (At() == ']') {
-            Fail(here_, "expected a value after ',', found ']'");
+            Fail(HerePos(), "expected a value after ',', found ']'");
         }
     }
     frame.first = false;
@@ -222,41 +326,48 @@ bool JsonReader::NextElement() {
 }
 
 std::string JsonReader::ReadString() {
+    std::string out;
+    ReadStringInto(out);
+    return out;
+}
+
+void JsonReader::ReadStringInto(std::string& out) {
     SkipSpace();
     if (At() != '"') {
-        Fail(here_, "expected a string, found " + Describe());
+        Fail(HerePos(), "expected a string, found " + Describe());
     }
-    TextPos start = here_;
-    Advance();
+    // A string holds no line break, so its start is placed by its offset when needed.
+    const std::size_t startOffset = base_ + static_cast<std::size_t>(pos_ - data_);
+    auto start = [&] { return TextPos{line_, static_cast<int>(startOffset - lineStart_ + 1)}; };
+    ++pos_;
     lastNul_ = TextPos{0, 0};
-    std::string out;
+    out.clear();
     for (;;) {
-        if (AtEnd()) {
-            Fail(start, "string is not closed");
-        }
-        char c = At();
-        if (c == '"') {
-            Advance();
-            return out;
-        }
-        if (static_cast<unsigned char>(c) < 0x20) {
-            Fail(here_, "control character in a string (write \\n, \\t or \\u00XX)");
-        }
-        if (c != '\\') {
-            // A run of plain characters holds no line break: append it at once.
-            std::size_t end = pos_;
-            while (end < text_.size() && text_[end] != '"' && text_[end] != '\\' &&
-                   static_cast<unsigned char>(text_[end]) >= 0x20) {
-                ++end;
+        // A run of plain bytes holds no line break: append it at once.
+        const char* run = SkipPlain(pos_, end_);
+        out.append(pos_, static_cast<std::size_t>(run - pos_));
+        pos_ = run;
+        if (pos_ == end_) {
+            if (!Fill(1)) {
+                Fail(start(), "string is not closed");
             }
-            out.append(text_.data() + pos_, end - pos_);
-            here_.column += static_cast<int>(end - pos_);
-            pos_ = end;
             continue;
         }
-        TextPos escape = here_;
-        Advance();
-        char e = At();
+        char c = *pos_;
+        if (c == '"') {
+            ++pos_;
+            return;
+        }
+        if (static_cast<unsigned char>(c) < 0x20) {
+            Fail(HerePos(), "control character in a string (write \\n, \\t or \\u00XX)");
+        }
+        // An escape: at most 12 bytes with a surrogate pair.
+        const TextPos escape = HerePos();
+        if (!Fill(2)) {
+            Fail(start(), "string is not closed");
+        }
+        char e = pos_[1];
+        std::size_t length = 2;
         switch (e) {
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
@@ -267,11 +378,10 @@ std::string JsonReader::ReadString() {
             case 'r': out += '\r'; break;
             case 't': out += '\t'; break;
             case 'u': {
-                auto hex4 = [&]() {
+                auto hex4 = [&](std::size_t at) {
                     unsigned value = 0;
-                    for (int i = 0; i < 4; ++i) {
-                        Advance();
-                        int digit = HexValue(At());
+                    for (std::size_t i = 0; i < 4; ++i) {
+                        int digit = HexValue(PeekAt(at + i));
                         if (digit < 0) {
                             Fail(escape, "\\u must be followed by four hexadecimal digits");
                         }
@@ -279,18 +389,18 @@ std::string JsonReader::ReadString() {
                     }
                     return value;
                 };
-                unsigned code = hex4();
+                unsigned code = hex4(2);
+                length = 6;
                 if (code >= 0xD800 && code <= 0xDBFF) {
-                    Advance();
-                    if (At() != '\\' || pos_ + 1 >= text_.size() || text_[pos_ + 1] != 'u') {
+                    if (PeekAt(6) != '\\' || PeekAt(7) != 'u') {
                         Fail(escape, "a high surrogate must be followed by a \\u low surrogate");
                     }
-                    Advance();
-                    unsigned low = hex4();
+                    unsigned low = hex4(8);
                     if (low < 0xDC00 || low > 0xDFFF) {
                         Fail(escape, "a high surrogate must be followed by a \\u low surrogate");
                     }
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    length = 12;
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     Fail(escape, "a low surrogate without a high surrogate before it");
                 }
@@ -301,57 +411,56 @@ std::string JsonReader::ReadString() {
                 break;
             }
             default:
-                if (AtEnd()) {
-                    Fail(start, "string is not closed");
-                }
                 Fail(escape, "unknown escape \\" + std::string(1, e));
         }
-        Advance();
+        pos_ += length;
     }
 }
 
 double JsonReader::ReadNumber() {
     SkipSpace();
-    TextPos start = here_;
-    std::size_t begin = pos_;
-    if (At() == '-') {
-        Advance();
+    const TextPos start = HerePos();
+    Fill(kNumberAhead);  // then PeekAt rarely reads: only for numbers longer than that
+    std::size_t i = 0;
+    if (PeekAt(i) == '-') {
+        ++i;
     }
-    if (At() == '0') {
-        Advance();
-        if (IsDigit(At())) {
+    if (PeekAt(i) == '0') {
+        ++i;
+        if (IsDigit(PeekAt(i))) {
             Fail(start, "a number must not start with 0 (hexadecimal is written as a string: \"0x1F\")");
         }
-    } else if (IsDigit(At())) {
-        while (IsDigit(At())) Advance();
+    } else if (IsDigit(PeekAt(i))) {
+        while (IsDigit(PeekAt(i))) ++i;
     } else {
-        Fail(start, "expected a number, found " + Describe());
+        Fail(start, "expected a number, found " + Describe(i));
     }
-    if (At() == '.') {
-        Advance();
-        if (!IsDigit(At())) {
-            Fail(here_, "expected a digit after the decimal point");
+    if (PeekAt(i) == '.') {
+        ++i;
+        if (!IsDigit(PeekAt(i))) {
+            Fail(PosAt(pos_ + i), "expected a digit after the decimal point");
         }
-        while (IsDigit(At())) Advance();
+        while (IsDigit(PeekAt(i))) ++i;
     }
-    if (At() == 'e' || At() == 'E') {
-        Advance();
-        if (At() == '+' || At() == '-') Advance();
-        if (!IsDigit(At())) {
-            Fail(here_, "expected a digit in the exponent");
+    if (PeekAt(i) == 'e' || PeekAt(i) == 'E') {
+        ++i;
+        if (PeekAt(i) == '+' || PeekAt(i) == '-') ++i;
+        if (!IsDigit(PeekAt(i))) {
+            Fail(PosAt(pos_ + i), "expected a digit in the exponent");
         }
-        while (IsDigit(At())) Advance();
+        while (IsDigit(PeekAt(i))) ++i;
     }
-    if (At() == 'x' || At() == 'X' || (At() >= 'a' && At() <= 'z') || (At() >= 'A' && At() <= 'Z')) {
+    char after = PeekAt(i);
+    if ((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z')) {
         Fail(start, "malformed number (hexadecimal is written as a string: \"0x1F\")");
     }
-    // from_chars reads the same on every machine, whatever the locale.
+    // The number's bytes are in memory from pos_ on: PeekAt kept them together. from_chars
+    // reads the same on every machine, whatever the locale.
     double number = 0;
-    const char* first = text_.data() + begin;
-    const char* last = text_.data() + pos_;
-    if (std::from_chars(first, last, number).ec != std::errc{}) {
+    if (std::from_chars(pos_, pos_ + i, number).ec != std::errc{}) {
         Fail(start, "number out of range (numbers are 8-byte doubles: at most about 1.8E+308, at least about 2.2E-308)");
     }
+    pos_ += i;
     return number;
 }
 
@@ -365,7 +474,7 @@ bool JsonReader::ReadBool() {
         ExpectWord("false");
         return false;
     }
-    Fail(here_, "expected true or false, found " + Describe());
+    Fail(HerePos(), "expected true or false, found " + Describe());
 }
 
 void JsonReader::ReadNull() {
@@ -376,7 +485,7 @@ void JsonReader::ReadNull() {
 void JsonReader::ExpectEnd() {
     SkipSpace();
     if (!AtEnd()) {
-        Fail(here_, "unexpected " + Describe() + " after the end of the description");
+        Fail(HerePos(), "unexpected " + Describe() + " after the end of the description");
     }
 }
 
