@@ -1,0 +1,88 @@
+#include "core_cases.h"
+
+#include <time.h>
+
+#include <vector>
+
+#include "notes_api.h"
+#include "notescore/audit.h"
+#include "notescore/database.h"
+#include "notescore/value.h"
+
+namespace bench {
+namespace {
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::vector<std::string> Entries(const char* prefix, int count) {
+    std::vector<std::string> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        entries.push_back(prefix + std::to_string(i));
+    }
+    return entries;
+}
+
+}  // namespace
+
+double TimeListCell(const std::string& formulaText, int entries, int& resultEntries, std::string& why) {
+    notescore::ResetCore();
+    uint32_t database = notescore::CreateDatabase("lists");
+    notescore::AddNote(database, 4);
+    notescore::AddItem(database, 4, "List", notescore::Value::TextList(Entries("entry ", entries)));
+    notescore::AddItem(database, 4, "Other", notescore::Value::TextList(Entries("other ", entries)));
+    uint32_t note = 0;
+    if (NoteOpen(database, 4, 0, &note) != 0) {
+        why = "the note does not open";
+        return -1;
+    }
+    double start = Now();
+    uint32_t formula = 0, computation = 0, result = 0, resultLength = 0;
+    uint16_t compiledLength = 0;
+    Status status = FormulaCompile(nullptr, 0, formulaText.c_str(), static_cast<uint16_t>(formulaText.size()), &formula,
+                                   &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (status == 0) {
+        status = ComputeStart(0, OSLockHandle(formula), &computation);
+    }
+    if (status == 0) {
+        status = ComputeEvaluate(computation, note, &result, &resultLength, nullptr, nullptr, nullptr);
+    }
+    resultEntries = 0;
+    if (status == 0) {
+        const auto* bytes = static_cast<const uint8_t*>(OSLockHandle(result));
+        if (notescore::ReadU16(bytes) == TYPE_TEXT_LIST) {
+            uint16_t count = notescore::ReadU16(bytes + 2);
+            for (uint16_t i = 0; i < count && status == 0; ++i) {
+                char* text = nullptr;
+                uint16_t length = 0;
+                status = TextListEntry(bytes + 2, 0, i, &text, &length);
+            }
+            resultEntries = count;
+        } else {
+            resultEntries = 1;
+        }
+        OSUnlockHandle(result);
+        OSFreeHandle(result);
+    }
+    double seconds = Now() - start;
+    if (formula != 0) {
+        OSUnlockHandle(formula);
+        OSFreeHandle(formula);
+    }
+    if (computation != 0) {
+        ComputeEnd(computation);
+    }
+    NoteClose(note);
+    if (status != 0) {
+        why = "the cell failed with status " + std::to_string(status);
+        return -1;
+    }
+    notescore::ResetCore();
+    return seconds;
+}
+
+}  // namespace bench

@@ -1,0 +1,15 @@
+// Cases timed inside the core, one formula cell driven through the operations as the row
+// writer drives them: compile, lock, start, evaluate, lock the result, read every entry of a
+// text-list result (2111), release everything.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+// Seconds for one cell whose formula `formula` is evaluated against a note holding the text
+// lists List (entries "entry 1" ...) and Other (entries "other 1" ...) of `entries` entries.
+// Every entry of a text-list result is read. Negative when a step fails (why filled).
+double TimeListCell(const std::string& formula, int entries, int& resultEntries, std::string& why);
+
+}  // namespace bench

@@ -1,0 +1,447 @@
+// tabulor-bench: the export against sqlite3 -html on the same generated rows. See
+// `tabulor-bench --help` (scripts/bench builds it and runs it).
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_run.h"
+#include "core_cases.h"
+#include "generator.h"
+#include "page_cells.h"
+#include "probe.h"
+
+namespace bench {
+namespace {
+
+const char kHelp[] =
+    "usage: tabulor-bench run [--notes N,N,...] [--runs N] [--work DIR] [--wine-host EXE]\n"
+    "       tabulor-bench probe DESCRIPTION PAGE [--filter PATH]\n"
+    "       tabulor-bench generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]\n"
+    "       tabulor-bench list-cell FORMULA ENTRIES\n"
+    "\n"
+    "run: generates N orders (default 10000,100000,1000000) as a database description and as a\n"
+    "sqlite3 database with the same cells, checks that the host's page and sqlite3 -html's hold\n"
+    "the same rows and cell texts, then times paired, interleaved runs (default 5 pairs) and\n"
+    "prints medians: the export alone (load excluded) and the whole tabulor-host run against\n"
+    "sqlite3's whole run, for 8 item columns and for 5 item + 3 formula columns; the load rate;\n"
+    "the host's peak memory against the loaded database; the time per note at each N; a formula\n"
+    "cell in a view of 256 columns against 8; a text-list result of 16,384 and 65,535 entries;\n"
+    "@Unique and @Contains of 65,535 entries; and with --wine-host, the Windows host under Wine\n"
+    "at 100,000 notes against the native host (Wine and a display must be set up: scripts/bench\n"
+    "does it). The programs are taken from the folder of tabulor-bench.\n"
+    "probe: loads the description and exports it to PAGE.html as the host does, and prints the\n"
+    "load and export times apart.\n";
+
+std::string g_bin;  // folder of this program and of the host and filter beside it
+
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+[[noreturn]] void Fail(const std::string& why) {
+    std::fprintf(stderr, "tabulor-bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+std::string LoadAverage() {
+    std::string text = ReadFile("/proc/loadavg");
+    std::size_t cut = 0;
+    for (int fields = 0; fields < 3 && cut != std::string::npos; ++fields) {
+        cut = text.find(' ', cut + 1);
+    }
+    return cut == std::string::npos ? text : text.substr(0, cut);
+}
+
+bool ParseView(const std::string& text, ViewSpec& view) {
+    if (text == "items") {
+        view.shape = ViewShape::Items;
+    } else if (text == "mixed") {
+        view.shape = ViewShape::Mixed;
+    } else if (text.rfind("formulas:", 0) == 0) {
+        view.shape = ViewShape::Formulas;
+        view.columns = std::atoi(text.c_str() + 9);
+        return view.columns > 0 && view.columns <= 289;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+struct Workspace {
+    std::string dir;
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+};
+
+// ---- the programs measured ----
+
+ChildRun RunSqlite(const std::string& database, const ViewSpec& view, const std::string& page) {
+    return RunChild({"sqlite3", "-html", database, SelectFor(view)}, page);
+}
+
+ChildRun RunHost(const std::string& description, const std::string& pageBase) {
+    return RunChild({g_bin + "/tabulor-host", "--scope", "all", "-o", pageBase, description}, "/dev/null");
+}
+
+ChildRun RunWineHost(const std::string& exe, const std::string& description, const std::string& pageBase) {
+    return RunChild({"wine", exe, "--scope", "all", "-o", pageBase, description}, "/dev/null");
+}
+
+ProbeResult Probe(const std::string& description, const std::string& pageBase) {
+    ChildRun run = RunChild({g_bin + "/tabulor-bench", "probe", description, pageBase});
+    ProbeResult result = ParseProbeText(run.out);
+    if (!result.ok) {
+        Fail("probe of " + description + ": " + result.why);
+    }
+    return result;
+}
+
+void CheckSameCells(const std::string& ourPage, const std::string& sqlitePage, const std::string& what) {
+    Rows ours, theirs;
+    std::string why;
+    if (!FilterPageRows(ReadFile(ourPage), ours, why) || !SqlitePageRows(ReadFile(sqlitePage), theirs, why)) {
+        Fail(what + ": " + why);
+    }
+    std::string difference = CompareRows(ours, theirs);
+    if (!difference.empty()) {
+        Fail(what + ": the pages differ: " + difference);
+    }
+    std::printf("checked %s: %zu rows of %zu cells, the same texts in both pages\n", what.c_str(), ours.size(),
+                ours.empty() ? std::size_t{0} : ours.front().size());
+}
+
+// ---- the figures ----
+
+struct ViewFigures {
+    std::vector<double> exportRatio, wholeRatio, exportSeconds, loadSeconds, hostSeconds, sqliteSeconds, hostPeak;
+    double databaseMiB = 0;
+    long fileBytes = 0;
+};
+
+struct Size {
+    int notes = 0;
+    std::string description, mixedDescription, sqliteDb;
+    ViewFigures items, mixed;
+};
+
+void Prepare(const Workspace& w, Size& size, bool mixed) {
+    std::string n = std::to_string(size.notes);
+    size.description = w.Path("items-" + n + ".json");
+    size.mixedDescription = w.Path("mixed-" + n + ".json");
+    size.sqliteDb = w.Path("orders-" + n + ".sqlite");
+    std::string sql = w.Path("orders-" + n + ".sql");
+    ViewSpec items, mixedView;
+    mixedView.shape = ViewShape::Mixed;
+    if (!WriteDescription(size.description, size.notes, items) ||
+        (mixed && !WriteDescription(size.mixedDescription, size.notes, mixedView)) || !WriteSql(sql, size.notes)) {
+        Fail("cannot write the generated files in " + w.dir);
+    }
+    std::filesystem::remove(size.sqliteDb);
+    ChildRun load = RunChild({"sqlite3", "-bail", size.sqliteDb, ".read " + sql}, "/dev/null");
+    std::filesystem::remove(sql);
+    if (load.exitStatus != 0) {
+        Fail("sqlite3 could not load " + sql + " (is sqlite3 installed? scripts/install-packages installs it)");
+    }
+}
+
+void MeasureView(const Workspace& w, const Size& size, const ViewSpec& view, bool withHost, int runs,
+                 ViewFigures& figures) {
+    const std::string& description = view.shape == ViewShape::Mixed ? size.mixedDescription : size.description;
+    const std::string label = (view.shape == ViewShape::Mixed ? "mixed view, " : "item view, ") +
+                              std::to_string(size.notes) + " notes";
+    std::string ourBase = w.Path("page"), sqlitePage = w.Path("sqlite.html");
+    if (RunHost(description, ourBase).exitStatus != 0) {
+        Fail("tabulor-host failed on " + description);
+    }
+    RunSqlite(size.sqliteDb, view, sqlitePage);
+    CheckSameCells(ourBase + ".html", sqlitePage, label);
+    for (int r = 0; r < runs; ++r) {
+        ChildRun sqlite = RunSqlite(size.sqliteDb, view, sqlitePage);
+        ProbeResult probe = Probe(description, ourBase);
+        figures.exportRatio.push_back(probe.exportSeconds / sqlite.seconds);
+        figures.exportSeconds.push_back(probe.exportSeconds);
+        figures.loadSeconds.push_back(probe.loadSeconds);
+        figures.sqliteSeconds.push_back(sqlite.seconds);
+        figures.databaseMiB = probe.databaseMiB;
+        figures.fileBytes = probe.fileBytes;
+        if (withHost) {
+            ChildRun host = RunHost(description, ourBase);
+            if (host.exitStatus != 0) {
+                Fail("tabulor-host failed on " + description);
+            }
+            figures.wholeRatio.push_back(host.seconds / sqlite.seconds);
+            figures.hostSeconds.push_back(host.seconds);
+            figures.hostPeak.push_back(host.peakMiB);
+        }
+    }
+    std::filesystem::remove(ourBase + ".html");
+    std::filesystem::remove(sqlitePage);
+}
+
+// Microseconds per formula cell in a view of `columns` formula columns.
+std::vector<double> WideCells(const Workspace& w, int notes, const std::vector<int>& widths, int runs,
+                              std::vector<std::vector<double>>& perCell) {
+    std::vector<std::string> files;
+    for (int columns : widths) {
+        ViewSpec view;
+        view.shape = ViewShape::Formulas;
+        view.columns = columns;
+        files.push_back(w.Path("formulas-" + std::to_string(columns) + ".json"));
+        if (!WriteDescription(files.back(), notes, view)) {
+            Fail("cannot write " + files.back());
+        }
+    }
+    perCell.assign(widths.size(), {});
+    for (int r = 0; r < runs; ++r) {
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            ProbeResult probe = Probe(files[i], w.Path("wide"));
+            perCell[i].push_back(probe.exportSeconds * 1e6 / (static_cast<double>(notes) * widths[i]));
+        }
+    }
+    std::filesystem::remove(w.Path("wide.html"));
+    for (const auto& file : files) {
+        std::filesystem::remove(file);
+    }
+    std::vector<double> medians;
+    for (const auto& values : perCell) {
+        medians.push_back(Median(values));
+    }
+    return medians;
+}
+
+double ListCellSeconds(const std::string& formula, int entries, int runs, int& resultEntries) {
+    std::vector<double> seconds;
+    for (int r = 0; r < runs; ++r) {
+        ChildRun run = RunChild({g_bin + "/tabulor-bench", "list-cell", formula, std::to_string(entries)});
+        if (run.exitStatus != 0) {
+            Fail("the cell " + formula + " of " + std::to_string(entries) + " entries failed: " + run.out);
+        }
+        double s = 0;
+        if (std::sscanf(run.out.c_str(), "%lf %d", &s, &resultEntries) != 2) {
+            Fail("list-cell printed no time");
+        }
+        seconds.push_back(s);
+    }
+    return Median(seconds);
+}
+
+int Run(const std::vector<std::string>& args) {
+    std::vector<int> sizes = {10000, 100000, 1000000};
+    int runs = 5;
+    std::string workDir, wineHost;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                Fail(a + " needs a value");
+            }
+            return args[++i];
+        };
+        if (a == "--notes") {
+            sizes.clear();
+            std::string list = value();
+            for (std::size_t at = 0; at <= list.size();) {
+                std::size_t comma = list.find(',', at);
+                std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                int n = std::atoi(item.c_str());
+                if (n <= 0) {
+                    Fail("--notes takes positive counts separated by commas");
+                }
+                sizes.push_back(n);
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+        } else if (a == "--runs") {
+            runs = std::atoi(value().c_str());
+            if (runs <= 0) Fail("--runs takes a positive count");
+        } else if (a == "--work") {
+            workDir = value();
+        } else if (a == "--wine-host") {
+            wineHost = value();
+        } else {
+            Fail("unknown option " + a + " (see --help)");
+        }
+    }
+    std::sort(sizes.begin(), sizes.end());
+    Workspace w;
+    if (workDir.empty()) {
+        char pattern[] = "/tmp/tabulor-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) Fail("cannot make a work folder in /tmp");
+        w.dir = pattern;
+    } else {
+        std::filesystem::create_directories(workDir);
+        w.dir = std::filesystem::absolute(workDir).string();
+    }
+    std::string loadBefore = LoadAverage();
+    std::printf("tabulor-bench: %d paired runs per case, work folder %s, load average %s\n", runs, w.dir.c_str(),
+                loadBefore.c_str());
+    std::fflush(stdout);
+
+    std::vector<Size> measured;
+    for (int notes : sizes) {
+        Size size;
+        size.notes = notes;
+        bool mixed = notes >= 100000 || sizes.size() == 1;
+        Prepare(w, size, mixed);
+        ViewSpec items, mixedView;
+        mixedView.shape = ViewShape::Mixed;
+        MeasureView(w, size, items, true, runs, size.items);
+        if (mixed) {
+            MeasureView(w, size, mixedView, false, runs, size.mixed);
+        }
+        std::filesystem::remove(size.mixedDescription);
+        measured.push_back(std::move(size));
+        std::fflush(stdout);
+    }
+
+    // The Windows host under Wine against the native host, on the same 100k description.
+    std::vector<double> wineRatio;
+    int wineNotes = 0;
+    if (!wineHost.empty()) {
+        const Size* chosen = &measured.back();
+        for (const Size& s : measured) {
+            if (s.notes == 100000) chosen = &s;
+        }
+        wineNotes = chosen->notes;
+        for (int r = 0; r < runs; ++r) {
+            ChildRun native = RunHost(chosen->description, w.Path("native"));
+            ChildRun wine = RunWineHost(wineHost, chosen->description, w.Path("wine"));
+            if (native.exitStatus != 0 || wine.exitStatus != 0) {
+                Fail("the host under Wine or the native host failed (exit " + std::to_string(wine.exitStatus) + ", " +
+                     std::to_string(native.exitStatus) + ")");
+            }
+            if (r == 0 && ReadFile(w.Path("native.html")) != ReadFile(w.Path("wine.html"))) {
+                Fail("the page written under Wine differs from the native page");
+            }
+            wineRatio.push_back(wine.seconds / native.seconds);
+        }
+        std::filesystem::remove(w.Path("native.html"));
+        std::filesystem::remove(w.Path("wine.html"));
+    }
+    for (const Size& s : measured) {
+        std::filesystem::remove(s.description);
+        std::filesystem::remove(s.sqliteDb);
+    }
+
+    std::vector<std::vector<double>> perCell;
+    std::vector<double> wide = WideCells(w, 2000, {8, 256}, runs, perCell);
+    int entries16k = 0, entries64k = 0, uniqueEntries = 0, containsEntries = 0;
+    double list16k = ListCellSeconds("List", 16384, runs, entries16k);
+    double list64k = ListCellSeconds("List", 65535, runs, entries64k);
+    double unique = ListCellSeconds("@Unique(List : Other)", 32767, runs, uniqueEntries);
+    double contains = ListCellSeconds("@Contains(List; Other)", 65535, runs, containsEntries);
+    std::string loadAfter = LoadAverage();
+    if (workDir.empty()) {
+        std::filesystem::remove_all(w.dir);
+    }
+
+    std::printf("\n| what | figure |\n| --- | --- |\n");
+    for (const Size& s : measured) {
+        std::printf("| export alone, item columns, %d notes | %.2fx sqlite3's whole run (%.3f s against %.3f s) |\n",
+                    s.notes, Median(s.items.exportRatio), Median(s.items.exportSeconds),
+                    Median(s.items.sqliteSeconds));
+    }
+    for (const Size& s : measured) {
+        if (!s.mixed.exportRatio.empty()) {
+            std::printf("| export alone, 5 item + 3 formula columns, %d notes | %.2fx (%.3f s against %.3f s) |\n",
+                        s.notes, Median(s.mixed.exportRatio), Median(s.mixed.exportSeconds),
+                        Median(s.mixed.sqliteSeconds));
+        }
+    }
+    for (const Size& s : measured) {
+        std::printf("| whole tabulor-host run, item columns, %d notes | %.2fx (%.3f s against %.3f s) |\n", s.notes,
+                    Median(s.items.wholeRatio), Median(s.items.hostSeconds), Median(s.items.sqliteSeconds));
+    }
+    const Size& largest = measured.back();
+    const double megabytes = static_cast<double>(largest.items.fileBytes) / 1e6;
+    std::printf("| description load, %d notes (%.1f MB) | %.0f MB/s |\n", largest.notes, megabytes,
+                megabytes / Median(largest.items.loadSeconds));
+    std::printf("| host peak memory, %d notes | %.0f MiB, %.2fx the loaded database (%.0f MiB) |\n", largest.notes,
+                Median(largest.items.hostPeak), Median(largest.items.hostPeak) / largest.items.databaseMiB,
+                largest.items.databaseMiB);
+    std::string scaling;
+    for (const Size& s : measured) {
+        char piece[64];
+        std::snprintf(piece, sizeof piece, "%s%d: %.2f", scaling.empty() ? "" : ", ", s.notes,
+                      Median(s.items.exportSeconds) * 1e6 / s.notes);
+        scaling += piece;
+    }
+    std::printf("| export alone per note, item columns (us) | %s |\n", scaling.c_str());
+    std::printf("| a formula cell in a view of 256 columns | %.2f us, against %.2f us with 8 columns (%.2fx) |\n",
+                wide[1], wide[0], wide[1] / wide[0]);
+    std::printf("| a text-list formula result of %d entries | %.4f s for one cell, %.3f us per entry |\n", entries16k,
+                list16k, list16k * 1e6 / entries16k);
+    std::printf("| the same, %d entries | %.4f s, %.3f us per entry |\n", entries64k, list64k,
+                list64k * 1e6 / entries64k);
+    std::printf("| @Unique of 65,534 entries (%d distinct) | %.4f s for one cell |\n", uniqueEntries, unique);
+    std::printf("| @Contains of two lists of 65,535 entries | %.4f s for one cell |\n", contains);
+    if (!wineRatio.empty()) {
+        std::printf("| Windows build under Wine, %d notes, whole run | %.2fx the native run |\n", wineNotes,
+                    Median(wineRatio));
+    }
+    std::printf("\nload average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
+    return 0;
+}
+
+int Main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    char self[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = length > 0 ? std::string(self, static_cast<std::size_t>(length)) : std::string(argv[0]);
+    g_bin = path.substr(0, path.rfind('/'));
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        std::fputs(kHelp, args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "run") {
+        return Run(args);
+    }
+    if (command == "probe" && (args.size() == 2 || (args.size() == 4 && args[2] == "--filter"))) {
+        std::string filter = args.size() == 4 ? args[3] : g_bin + "/tabulor.so";
+        ProbeResult result = RunProbe(args[0], args[1], filter);
+        std::fputs(ProbeText(result).c_str(), stdout);
+        return result.ok ? 0 : 1;
+    }
+    if (command == "generate" && (args.size() == 3 || args.size() == 4)) {
+        ViewSpec view;
+        int notes = std::atoi(args[0].c_str());
+        if (notes <= 0 || !ParseView(args[1], view)) {
+            Fail("generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]");
+        }
+        if (!WriteDescription(args[2], notes, view) || (args.size() == 4 && !WriteSql(args[3], notes))) {
+            Fail("cannot write the generated files");
+        }
+        return 0;
+    }
+    if (command == "list-cell" && args.size() == 2) {
+        int resultEntries = 0;
+        std::string why;
+        double seconds = TimeListCell(args[0], std::atoi(args[1].c_str()), resultEntries, why);
+        if (seconds < 0) {
+            std::printf("%s\n", why.c_str());
+            return 1;
+        }
+        std::printf("%.9f %d\n", seconds, resultEntries);
+        return 0;
+    }
+    Fail("unknown command or wrong arguments: " + command + " (see --help)");
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+    return bench::Main(argc, argv);
+}

@@ -1,0 +1,145 @@
+#include "probe.h"
+
+#include <dlfcn.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "notescore/database.h"
+#include "notescore/description.h"
+#include "notescore/host_records.h"
+#include "resource.h"
+#include "win32emu/scripted_user.h"
+
+namespace bench {
+namespace {
+
+using ExportViewFn = Status(NOTESAPI*)(void* view, uint16_t unused1, uint32_t module, uint32_t unused2, char* name);
+using DllMainFn = int (*)(void* instance, uint32_t reason, void* reserved);
+
+double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double HeapInUseMiB() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+int g_messages = 0;
+
+void NOTESAPI CountMessage(const char* text, uint32_t) {
+    ++g_messages;
+    std::fprintf(stderr, "message from the filter: %s\n", text);
+}
+
+}  // namespace
+
+ProbeResult RunProbe(const std::string& description, const std::string& pageBase, const std::string& filterPath) {
+    ProbeResult result;
+    struct stat info {};
+    if (stat(description.c_str(), &info) != 0) {
+        result.why = description + ": cannot be read";
+        return result;
+    }
+    result.fileBytes = static_cast<long>(info.st_size);
+
+    notescore::LoadedDescription loaded;
+    notescore::DescriptionError error;
+    double heapBefore = HeapInUseMiB();
+    double start = Now();
+    if (!notescore::LoadDescriptionFile(description, loaded, &error)) {
+        result.why = error.ToString();
+        return result;
+    }
+    result.loadSeconds = Now() - start;
+    result.databaseMiB = HeapInUseMiB() - heapBefore;
+
+    notescore::HostColumns columns;
+    notescore::FormulaError formulaError;
+    if (!columns.Build(loaded.columns, &formulaError)) {
+        result.why = formulaError.message;
+        return result;
+    }
+    notescore::ViewRecordFields fields;
+    fields.database = loaded.database;
+    fields.collection = loaded.collection;
+    fields.selection = loaded.selection;
+    fields.columnCount = columns.Count();
+    fields.columnArray = columns.ArrayHandle();
+    std::vector<uint8_t> record = notescore::BuildViewRecord(fields);
+
+    void* module = dlopen(filterPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        result.why = dlerror();
+        return result;
+    }
+    auto entry = reinterpret_cast<DllMainFn>(dlsym(module, "DllMain"));
+    auto exportView = reinterpret_cast<ExportViewFn>(dlsym(module, "ExportView"));
+    if (entry == nullptr || exportView == nullptr || entry(module, 1, nullptr) == 0) {
+        result.why = filterPath + ": not a filter (no DllMain or ExportView)";
+        return result;
+    }
+    win32emu::SetScript({{IDD_ABOUT, {win32emu::Click(IDC_ABOUT_OK)}},
+                         {IDD_EXPORT_OPTIONS, {win32emu::Click(IDC_ALL_DOCUMENTS), win32emu::Click(IDC_OPTIONS_OK)}}});
+    notescore::BindMessageRoutine(CountMessage);
+    std::vector<char> name(pageBase.begin(), pageBase.end());
+    name.resize(pageBase.size() + 6, '\0');
+    uint32_t token = notescore::ModuleToken(module);
+
+    start = Now();
+    Status status = exportView(record.data(), 0, token, 0, name.data());
+    result.exportSeconds = Now() - start;
+
+    notescore::BindMessageRoutine(nullptr);
+    if (status != 0 || g_messages != 0) {
+        result.why = "the export failed with status " + std::to_string(status);
+        return result;
+    }
+    result.ok = true;
+    // The process ends here; the database goes with it, as the host's does.
+    return result;
+}
+
+std::string ProbeText(const ProbeResult& r) {
+    std::ostringstream out;
+    out.precision(9);
+    out << "ok=" << (r.ok ? 1 : 0) << "\nload_seconds=" << r.loadSeconds << "\nexport_seconds=" << r.exportSeconds
+        << "\ndatabase_mib=" << r.databaseMiB << "\nfile_bytes=" << r.fileBytes << "\n";
+    if (!r.ok) {
+        out << "why=" << r.why << "\n";
+    }
+    return out.str();
+}
+
+ProbeResult ParseProbeText(const std::string& text) {
+    ProbeResult r;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            continue;
+        }
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "ok") r.ok = value == "1";
+        else if (key == "load_seconds") r.loadSeconds = std::atof(value.c_str());
+        else if (key == "export_seconds") r.exportSeconds = std::atof(value.c_str());
+        else if (key == "database_mib") r.databaseMiB = std::atof(value.c_str());
+        else if (key == "file_bytes") r.fileBytes = std::atol(value.c_str());
+        else if (key == "why") r.why = value;
+    }
+    if (!r.ok && r.why.empty()) {
+        r.why = "the probe printed no result";
+    }
+    return r;
+}
+
+}  // namespace bench

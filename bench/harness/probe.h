@@ -1,0 +1,25 @@
+// Inside one process, as the host does it: load a description, lay out the view, load the
+// filter, answer its dialogs (All documents) and call ExportView. The load and the export
+// are timed apart, so the export can be compared alone.
+#pragma once
+
+#include <string>
+
+namespace bench {
+
+struct ProbeResult {
+    bool ok = false;
+    std::string why;
+    double loadSeconds = 0;
+    double exportSeconds = 0;
+    double databaseMiB = 0;  // heap the loaded database holds once the load is over
+    long fileBytes = 0;      // the description's size
+};
+
+ProbeResult RunProbe(const std::string& description, const std::string& pageBase, const std::string& filterPath);
+
+// "key=value" lines, and back.
+std::string ProbeText(const ProbeResult& result);
+ProbeResult ParseProbeText(const std::string& text);
+
+}  // namespace bench
