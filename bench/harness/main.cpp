@@ -320,7 +320,10 @@ int Run(const std::vector<std::string>& args) {
                 Fail("the host under Wine or the native host failed (exit " + std::to_string(wine.exitStatus) + ", " +
                      std::to_string(native.exitStatus) + ")");
             }
-            if (r == 0 && ReadFile(w.Path("native.html")) != ReadFile(w.Path("wine.html"))) {
+            // Windows text mode writes line ends as CR LF; the cells must be the same.
+            std::string winePage = ReadFile(w.Path("wine.html"));
+            winePage.erase(std::remove(winePage.begin(), winePage.end(), '\r'), winePage.end());
+            if (r == 0 && ReadFile(w.Path("native.html")) != winePage) {
                 Fail("the page written under Wine differs from the native page");
             }
             wineRatio.push_back(wine.seconds / native.seconds);
@@ -336,10 +339,12 @@ int Run(const std::vector<std::string>& args) {
     std::vector<std::vector<double>> perCell;
     std::vector<double> wide = WideCells(w, 2000, {8, 256}, runs, perCell);
     int entries16k = 0, entries64k = 0, uniqueEntries = 0, containsEntries = 0;
+    // Cells that took seconds each before the core was made linear get at most 3 runs.
+    const int slowRuns = std::min(runs, 3);
     double list16k = ListCellSeconds("List", 16384, runs, entries16k);
-    double list64k = ListCellSeconds("List", 65535, runs, entries64k);
-    double unique = ListCellSeconds("@Unique(List : Other)", 32767, runs, uniqueEntries);
-    double contains = ListCellSeconds("@Contains(List; Other)", 65535, runs, containsEntries);
+    double list64k = ListCellSeconds("List", 65535, slowRuns, entries64k);
+    double unique = ListCellSeconds("@Unique(List : Other)", 32767, slowRuns, uniqueEntries);
+    double contains = ListCellSeconds("@Contains(List; Other)", 65535, slowRuns, containsEntries);
     std::string loadAfter = LoadAverage();
     if (workDir.empty()) {
         std::filesystem::remove_all(w.dir);

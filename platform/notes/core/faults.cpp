@@ -19,31 +19,46 @@ struct LockFault {
     unsigned nth;  // absolute lock number of this handle
 };
 
+// The faults and the trace; the counts and the fast path's flags live in the gate.
 struct FaultState {
-    std::map<uint16_t, unsigned> calls;
+    std::map<uint16_t, unsigned> otherCalls;  // ordinals past the gate's array
     std::map<uint16_t, std::vector<CallFault>> callFaults;
     std::map<uint32_t, unsigned> locks;
     std::map<uint32_t, std::vector<LockFault>> lockFaults;
     std::vector<TraceEvent> trace;
-    bool tracing = false;
 };
+
+using detail::g_gate;
 
 FaultState& State() {
     static FaultState state;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        detail::OnReset([] { State() = FaultState{}; });
-    }
     return state;
+}
+
+// Registered at load, before any call is counted, so that ResetCore always clears the counts.
+const bool g_resetHooked = (detail::OnReset([] {
+                                State() = FaultState{};
+                                g_gate = detail::GateState{};
+                            }),
+                            true);
+
+unsigned& Counter(uint16_t ordinal) {
+    return ordinal < detail::kGateOrdinals ? g_gate.calls[ordinal] : State().otherCalls[ordinal];
+}
+
+void Arm(uint16_t ordinal, bool armed) {
+    if (ordinal < detail::kGateOrdinals) {
+        g_gate.slow[ordinal] = armed;
+    }
 }
 
 }  // namespace
 
 void FailCall(uint16_t ordinal, unsigned nth, Status status, unsigned times) {
     FaultState& s = State();
-    unsigned first = s.calls[ordinal] + (nth == 0 ? 1 : nth);
+    unsigned first = Counter(ordinal) + (nth == 0 ? 1 : nth);
     s.callFaults[ordinal].push_back({first, first + (times == 0 ? 1 : times) - 1, status});
+    Arm(ordinal, true);
 }
 
 void NullLock(uint32_t handle, unsigned nth) {
@@ -52,24 +67,30 @@ void NullLock(uint32_t handle, unsigned nth) {
 }
 
 void ClearFaults() {
+    for (const auto& entry : State().callFaults) {
+        Arm(entry.first, false);
+    }
     State().callFaults.clear();
     State().lockFaults.clear();
     State().locks.clear();
 }
 
 unsigned CallCount(uint16_t ordinal) {
-    auto& calls = State().calls;
+    if (ordinal < detail::kGateOrdinals) {
+        return g_gate.calls[ordinal];
+    }
+    auto& calls = State().otherCalls;
     auto it = calls.find(ordinal);
     return it == calls.end() ? 0 : it->second;
 }
 
 void StartTrace() {
     State().trace.clear();
-    State().tracing = true;
+    g_gate.tracing = true;
 }
 
 void StopTrace() {
-    State().tracing = false;
+    g_gate.tracing = false;
 }
 
 std::vector<TraceEvent> Trace() {
@@ -78,25 +99,38 @@ std::vector<TraceEvent> Trace() {
 
 namespace detail {
 
-std::optional<Status> EnterCall(uint16_t ordinal, uint32_t handle) {
+GateState g_gate{};
+
+std::optional<Status> EnterCallSlow(uint16_t ordinal, uint32_t handle) {
     FaultState& s = State();
-    unsigned n = ++s.calls[ordinal];
-    if (s.tracing) {
+    unsigned n = ++Counter(ordinal);
+    if (g_gate.tracing) {
         s.trace.push_back({ordinal, handle});
     }
     auto it = s.callFaults.find(ordinal);
-    if (it != s.callFaults.end()) {
-        for (const CallFault& fault : it->second) {
-            if (n >= fault.first && n <= fault.last) {
-                return fault.status;
-            }
+    if (it == s.callFaults.end()) {
+        return std::nullopt;
+    }
+    bool later = false;
+    for (const CallFault& fault : it->second) {
+        if (n >= fault.first && n <= fault.last) {
+            return fault.status;
         }
+        later = later || n < fault.last;
+    }
+    if (!later) {
+        // Counts only grow: faults whose calls are all past can never fire again.
+        s.callFaults.erase(it);
+        Arm(ordinal, false);
     }
     return std::nullopt;
 }
 
 bool LockShouldFail(uint32_t handle) {
     FaultState& s = State();
+    if (s.lockFaults.empty()) {
+        return false;
+    }
     auto it = s.lockFaults.find(handle);
     if (it == s.lockFaults.end()) {
         // Only handles with a lock fault to come are counted, so that a long run's handles

@@ -1,7 +1,7 @@
 // Memory handles: 182 lock, 183 unlock, 143 free, and the host-side allocation API.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "call_gate.h"
@@ -15,44 +15,103 @@ namespace notescore {
 namespace detail {
 namespace {
 
-std::map<uint32_t, std::vector<uint8_t>>& Blocks() {
-    static std::map<uint32_t, std::vector<uint8_t>> blocks;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        OnReset([] { Blocks().clear(); });
+// Every live block, for the search BytesAfter falls back on, and the last few locked.
+struct BlockIndex {
+    std::vector<uint32_t> live;  // handles; freed ones are swept out now and then
+    std::size_t sweepAt = 64;
+    static constexpr int kRecent = 4;
+    uint32_t recent[kRecent] = {};
+    int next = 0;
+};
+
+BlockIndex& Index() {
+    static BlockIndex index;
+    return index;
+}
+
+const bool g_resetHooked = (OnReset([] { Index() = BlockIndex{}; }), true);
+
+void Fill(ObjectRecord& record, const void* data, std::size_t size) {
+    record.bytes.assign(size, 0);
+    // A locked empty block still gets a valid address.
+    record.bytes.reserve(size == 0 ? 1 : size);
+    if (data != nullptr && size != 0) {
+        std::memcpy(record.bytes.data(), data, size);
     }
-    return blocks;
+}
+
+uint32_t Track(uint32_t handle) {
+    BlockIndex& index = Index();
+    // Freed handles are swept out each time the list doubles, so it holds at most twice
+    // the live blocks and the sweeps cost a constant per block.
+    if (index.live.size() >= index.sweepAt) {
+        std::size_t kept = 0;
+        for (uint32_t h : index.live) {
+            if (FindObject(h, ObjectKind::MemoryBlock) != nullptr) {
+                index.live[kept++] = h;
+            }
+        }
+        index.live.resize(kept);
+        index.sweepAt = std::max<std::size_t>(64, 2 * kept);
+    }
+    index.live.push_back(handle);
+    return handle;
+}
+
+bool Inside(const std::vector<uint8_t>& bytes, std::uintptr_t at, std::size_t& available) {
+    auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    // An empty block still owns its (unreadable) first address.
+    bool inside = at < begin + bytes.size() || (bytes.empty() && at == begin);
+    if (at >= begin && inside) {
+        available = begin + bytes.size() - at;
+        return true;
+    }
+    return false;
+}
+
+void NoteLocked(uint32_t handle) {
+    BlockIndex& index = Index();
+    index.recent[index.next] = handle;
+    index.next = (index.next + 1) % BlockIndex::kRecent;
 }
 
 }  // namespace
 
+uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, const char* label) {
+    uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, label);
+    Fill(*FindObject(handle, ObjectKind::MemoryBlock), data, size);
+    return Track(handle);
+}
+
 uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, std::string label) {
     uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, std::move(label));
-    std::vector<uint8_t> bytes(size);
-    // A locked empty block still gets a valid address.
-    bytes.reserve(size == 0 ? 1 : size);
-    if (data != nullptr && size != 0) {
-        std::memcpy(bytes.data(), data, size);
-    }
-    Blocks().emplace(handle, std::move(bytes));
-    return handle;
+    Fill(*FindObject(handle, ObjectKind::MemoryBlock), data, size);
+    return Track(handle);
+}
+
+uint32_t AllocEmptyBlock(Owner owner, const char* label) {
+    uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, label);
+    FindObject(handle, ObjectKind::MemoryBlock)->bytes.reserve(1);
+    return Track(handle);
 }
 
 std::vector<uint8_t>* BlockBytes(uint32_t handle) {
-    auto& blocks = Blocks();
-    auto it = blocks.find(handle);
-    return it == blocks.end() ? nullptr : &it->second;
+    ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+    return record == nullptr ? nullptr : &record->bytes;
 }
 
 bool BytesAfter(const void* address, std::size_t& available) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
-    for (const auto& entry : Blocks()) {
-        auto begin = reinterpret_cast<std::uintptr_t>(entry.second.data());
-        // An empty block still owns its (unreadable) first address.
-        bool inside = at < begin + entry.second.size() || (entry.second.empty() && at == begin);
-        if (at >= begin && inside) {
-            available = begin + entry.second.size() - at;
+    BlockIndex& index = Index();
+    for (uint32_t handle : index.recent) {
+        ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+        if (record != nullptr && Inside(record->bytes, at, available)) {
+            return true;
+        }
+    }
+    for (uint32_t handle : index.live) {
+        ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+        if (record != nullptr && Inside(record->bytes, at, available)) {
             return true;
         }
     }
@@ -78,7 +137,6 @@ bool HostFreeBlock(uint32_t handle) {
     if (detail::FindObject(handle, ObjectKind::MemoryBlock) == nullptr) {
         return false;
     }
-    detail::Blocks().erase(handle);
     detail::UnregisterObject(handle);
     return true;
 }
@@ -114,7 +172,8 @@ void* NOTESAPI OSLockHandle(uint32_t handle) {
         return nullptr;
     }
     ++record->locks;
-    return detail::BlockBytes(handle)->data();
+    detail::NoteLocked(handle);
+    return record->bytes.data();
 }
 
 uint16_t NOTESAPI OSUnlockHandle(uint32_t handle) {
@@ -131,7 +190,7 @@ uint16_t NOTESAPI OSUnlockHandle(uint32_t handle) {
         return 0;
     }
     if (record->locks == 0) {
-        NoteViolation("unlock of handle " + std::to_string(handle) + " (" + record->label + "), which is not locked");
+        NoteViolation("unlock of handle " + std::to_string(handle) + " (" + record->Label() + "), which is not locked");
         return ERR_NOT_LOCKED;
     }
     --record->locks;
@@ -148,12 +207,12 @@ uint16_t NOTESAPI OSFreeHandle(uint32_t handle) {
         return ERR_INVALID_HANDLE;
     }
     if (record->owner == Owner::Host) {
-        NoteViolation("the library freed handle " + std::to_string(handle) + " (" + record->label + "), which belongs to the host");
+        NoteViolation("the library freed handle " + std::to_string(handle) + " (" + record->Label() +
+                      "), which belongs to the host");
     }
     if (record->locks != 0) {
-        NoteViolation("free of handle " + std::to_string(handle) + " (" + record->label + ") while it is locked");
+        NoteViolation("free of handle " + std::to_string(handle) + " (" + record->Label() + ") while it is locked");
     }
-    detail::Blocks().erase(handle);
     detail::UnregisterObject(handle);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Internal: memory blocks for the rest of the core (result blocks, decompiled texts,
-// collection buffers are allocated here on the library's behalf).
+// collection buffers are allocated here on the library's behalf). A block's bytes live in
+// its registry record.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +12,22 @@
 
 namespace notescore::detail {
 
-// A new block holding a copy of size bytes of data (zero-filled when data is null).
+// A new block holding a copy of size bytes of data (zero-filled when data is null). The
+// label is a fixed text, kept by pointer, or a text of its own.
+uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, const char* label);
 uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, std::string label);
+
+// A new, empty block whose bytes the caller then fills through BlockBytes, so that a
+// result is laid out in its block without a copy.
+uint32_t AllocEmptyBlock(Owner owner, const char* label);
 
 // The bytes of a live block, or nullptr. For the core's own reads; no lock is taken.
 std::vector<uint8_t>* BlockBytes(uint32_t handle);
 
 // How many bytes of a live block lie from address to the block's end; false when no live
 // block holds address. Lets an operation that gets only a pointer stay inside the block.
+// The blocks locked last are looked at first, so a caller handing back what it just
+// locked costs no search of every block.
 bool BytesAfter(const void* address, std::size_t& available);
 
 }  // namespace notescore::detail

@@ -1,16 +1,39 @@
 #include "registry.h"
 
 #include <algorithm>
-#include <map>
+#include <deque>
 #include <sstream>
-#include <vector>
 
 namespace notescore {
 namespace detail {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define NOTESCORE_KEEPS_FREED_BYTES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOTESCORE_KEEPS_FREED_BYTES 0
+#endif
+#endif
+#ifndef NOTESCORE_KEEPS_FREED_BYTES
+#define NOTESCORE_KEEPS_FREED_BYTES 1
+#endif
+
+// A freed block's buffer is kept for the next block of its slot, up to this size. Under
+// AddressSanitizer every buffer is given back, so that a read after 143 is still caught.
+constexpr std::size_t kKeptBufferBytes = NOTESCORE_KEEPS_FREED_BYTES ? 64 * 1024 : 0;
+
+struct Entry {
+    uint32_t handle = 0;  // 0: empty
+    uint32_t slot = 0;
+};
+
 struct Registry {
-    std::map<uint32_t, ObjectRecord> objects;
+    std::deque<ObjectRecord> pool;  // stable addresses; a record with handle 0 is free
+    std::vector<uint32_t> handles;  // the handle of each pool slot, 0 when free
+    std::vector<uint32_t> freeSlots;
+    std::vector<Entry> table{std::vector<Entry>(64)};  // a power of two, at most half full
+    std::size_t live = 0;
     std::vector<std::string> violations;
     std::vector<std::function<void()>> resetHooks;
     uint32_t nextHandle = 1;
@@ -22,35 +45,152 @@ Registry& TheRegistry() {
     return registry;
 }
 
-}  // namespace
+std::size_t Home(uint32_t handle, std::size_t mask) {
+    return static_cast<std::size_t>(handle * 2654435761u) & mask;
+}
 
-uint32_t RegisterObject(ObjectKind kind, Owner owner, std::string label) {
+// The table index holding handle, or the empty index where it would go.
+std::size_t Probe(const Registry& r, uint32_t handle) {
+    const std::size_t mask = r.table.size() - 1;
+    std::size_t i = Home(handle, mask);
+    while (r.table[i].handle != 0 && r.table[i].handle != handle) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+void Grow(Registry& r) {
+    std::vector<Entry> old(r.table.size() * 2);
+    old.swap(r.table);
+    for (const Entry& e : old) {
+        if (e.handle != 0) {
+            r.table[Probe(r, e.handle)] = e;
+        }
+    }
+}
+
+// Removes the entry at i and moves later entries of its run back, so no tombstones build up.
+void EraseAt(Registry& r, std::size_t i) {
+    const std::size_t mask = r.table.size() - 1;
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & mask; r.table[j].handle != 0; j = (j + 1) & mask) {
+        std::size_t home = Home(r.table[j].handle, mask);
+        // The entry at j may fill the hole when its home does not lie in (hole, j].
+        bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (!between) {
+            r.table[hole] = r.table[j];
+            hole = j;
+        }
+    }
+    r.table[hole] = Entry{};
+}
+
+uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::string ownLabel) {
     Registry& r = TheRegistry();
     // Skip 0 (no handle) and any handle still alive after a wrap.
-    while (r.nextHandle == 0 || r.objects.count(r.nextHandle) != 0) {
+    while (r.nextHandle == 0 || r.table[Probe(r, r.nextHandle)].handle != 0) {
         ++r.nextHandle;
     }
     uint32_t handle = r.nextHandle++;
-    ObjectRecord record;
+    uint32_t slot;
+    if (!r.freeSlots.empty()) {
+        slot = r.freeSlots.back();
+        r.freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(r.pool.size());
+        r.pool.emplace_back();
+        r.handles.push_back(0);
+    }
+    ObjectRecord& record = r.pool[slot];
     record.kind = kind;
     record.owner = owner;
-    record.label = std::move(label);
+    record.locks = 0;
+    record.failedLocks = 0;
     record.order = r.nextOrder++;
-    r.objects.emplace(handle, std::move(record));
+    record.labelText = labelText;
+    record.ownLabel = std::move(ownLabel);
+    record.labelHasId = false;
+    record.labelId = 0;
+    r.handles[slot] = handle;
+    if ((r.live + 1) * 2 > r.table.size()) {
+        Grow(r);
+    }
+    r.table[Probe(r, handle)] = Entry{handle, slot};
+    ++r.live;
     return handle;
 }
 
+}  // namespace
+
+std::string HexId(uint32_t id) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    bool started = false;
+    for (int shift = 28; shift >= 0; shift -= 4) {
+        unsigned digit = (id >> shift) & 0xF;
+        if (digit != 0 || started || shift == 0) {
+            text += digits[digit];
+            started = true;
+        }
+    }
+    return text;
+}
+
+std::string ObjectRecord::Label() const {
+    if (!ownLabel.empty()) {
+        return ownLabel;
+    }
+    std::string text = labelText;
+    if (labelHasId) {
+        text += " " + HexId(labelId);
+    }
+    return text;
+}
+
+uint32_t RegisterObject(ObjectKind kind, Owner owner, const char* label) {
+    return Register(kind, owner, label, std::string());
+}
+
+uint32_t RegisterObject(ObjectKind kind, Owner owner, std::string label) {
+    return Register(kind, owner, "", std::move(label));
+}
+
 bool UnregisterObject(uint32_t handle) {
-    return TheRegistry().objects.erase(handle) != 0;
+    Registry& r = TheRegistry();
+    if (handle == 0) {
+        return false;
+    }
+    std::size_t i = Probe(r, handle);
+    if (r.table[i].handle == 0) {
+        return false;
+    }
+    uint32_t slot = r.table[i].slot;
+    EraseAt(r, i);
+    --r.live;
+    ObjectRecord& record = r.pool[slot];
+    record.bytes.clear();
+    if (record.bytes.capacity() > kKeptBufferBytes) {
+        std::vector<uint8_t>().swap(record.bytes);
+    }
+    record.ownLabel.clear();
+    record.object = nullptr;
+    record.shared.reset();
+    r.handles[slot] = 0;
+    r.freeSlots.push_back(slot);
+    return true;
 }
 
 ObjectRecord* FindObject(uint32_t handle, ObjectKind kind) {
-    auto& objects = TheRegistry().objects;
-    auto it = objects.find(handle);
-    if (it == objects.end() || it->second.kind != kind) {
+    Registry& r = TheRegistry();
+    if (handle == 0) {
         return nullptr;
     }
-    return &it->second;
+    const Entry& e = r.table[Probe(r, handle)];
+    if (e.handle == 0) {
+        return nullptr;
+    }
+    ObjectRecord& record = r.pool[e.slot];
+    return record.kind == kind ? &record : nullptr;
 }
 
 void NoteViolation(std::string what) {
@@ -79,9 +219,14 @@ const char* OwnerName(Owner owner) {
 }
 
 std::vector<LiveObject> LiveObjects() {
+    const detail::Registry& r = detail::TheRegistry();
     std::vector<std::pair<uint64_t, LiveObject>> ordered;
-    for (const auto& [handle, record] : detail::TheRegistry().objects) {
-        ordered.push_back({record.order, LiveObject{handle, record.kind, record.owner, record.locks, record.label}});
+    for (std::size_t slot = 0; slot < r.pool.size(); ++slot) {
+        if (r.handles[slot] != 0) {
+            const detail::ObjectRecord& record = r.pool[slot];
+            ordered.push_back(
+                {record.order, LiveObject{r.handles[slot], record.kind, record.owner, record.locks, record.Label()}});
+        }
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<LiveObject> live;
@@ -96,13 +241,16 @@ std::vector<std::string> Violations() {
 }
 
 bool LibraryLeftNothing() {
-    const auto& r = detail::TheRegistry();
+    const detail::Registry& r = detail::TheRegistry();
     if (!r.violations.empty()) {
         return false;
     }
-    return std::none_of(r.objects.begin(), r.objects.end(), [](const auto& entry) {
-        return entry.second.owner == Owner::Library || entry.second.locks != 0;
-    });
+    for (std::size_t slot = 0; slot < r.pool.size(); ++slot) {
+        if (r.handles[slot] != 0 && (r.pool[slot].owner == Owner::Library || r.pool[slot].locks != 0)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string AuditReport() {
@@ -131,7 +279,11 @@ void ResetCore() {
         std::function<void()> hook = r.resetHooks[i];
         hook();
     }
-    r.objects.clear();
+    r.pool.clear();
+    r.handles.clear();
+    r.freeSlots.clear();
+    r.table.assign(64, detail::Entry{});
+    r.live = 0;
     r.violations.clear();
     r.nextHandle = 1;
     r.nextOrder = 1;

@@ -1,32 +1,58 @@
 // Internal: the one handle space of the emulated core and the audit behind it. Every
-// object kind (memory block, ID table, open note, computation) takes its handle here, so
-// handles never collide across kinds and the audit sees everything alive.
+// object kind (memory block, ID table, open note, computation, database) takes its handle
+// here, so handles never collide across kinds and the audit sees everything alive.
+//
+// Handles count up from 1 and are never reused while the core lives (a stale handle stays
+// dead), so they cannot index an array directly: a flat open-addressing table maps each
+// live handle to its record, and records sit in a pool whose slots are reused. Finding an
+// object costs a hash and usually one probe, whatever the number of live objects, and no
+// step allocates once the pool and table have grown to the run's needs.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "notescore/audit.h"
 
 namespace notescore::detail {
 
 struct ObjectRecord {
-    ObjectKind kind;
-    Owner owner;
+    ObjectKind kind = ObjectKind::MemoryBlock;
+    Owner owner = Owner::Host;
     int locks = 0;
     int failedLocks = 0;  // locks that yielded null; their unlocks are no-ops
-    std::string label;
     uint64_t order = 0;
+
+    // The label, for reports: a fixed text, a text of its own, or a fixed text and an ID
+    // ("note 0x20FA"), put together only when a report asks for it.
+    const char* labelText = "";
+    std::string ownLabel;
+    bool labelHasId = false;
+    uint32_t labelId = 0;
+    std::string Label() const;
+
+    // What the object holds, by kind. A memory block's bytes; an open note's database and
+    // its position in the database's notes; a database's state; a computation's program.
+    std::vector<uint8_t> bytes;
+    uint32_t noteDatabase = 0;
+    uint32_t noteIndex = 0;
+    void* object = nullptr;
+    std::shared_ptr<const void> shared;
 };
 
-// A fresh nonzero handle for a new object.
+// A fresh nonzero handle for a new object. The label is a fixed text (kept by pointer) or
+// a text of its own.
+uint32_t RegisterObject(ObjectKind kind, Owner owner, const char* label);
 uint32_t RegisterObject(ObjectKind kind, Owner owner, std::string label);
 
 // Forgets the object; returns false when the handle was not alive.
 bool UnregisterObject(uint32_t handle);
 
-// The object's record, or nullptr when the handle is not alive or of another kind.
+// The object's record, or nullptr when the handle is not alive or of another kind. The
+// pointer stays valid until the object is unregistered.
 ObjectRecord* FindObject(uint32_t handle, ObjectKind kind);
 
 // Records misuse for the audit ("unlock of handle 7, which is not locked").
@@ -34,5 +60,8 @@ void NoteViolation(std::string what);
 
 // Each part of the core registers how to forget its own state on ResetCore.
 void OnReset(std::function<void()> hook);
+
+// "0x20FA": how IDs read in labels and messages.
+std::string HexId(uint32_t id);
 
 }  // namespace notescore::detail

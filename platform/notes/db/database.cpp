@@ -25,13 +25,9 @@ StoredNote* Database::Find(NoteId id) {
 }
 
 Database* FindDatabase(uint32_t handle) {
-    auto& databases = Db().databases;
-    auto it = databases.find(handle);
     // The registry decides liveness: a handle freed there is gone here too.
-    if (it == databases.end() || FindObject(handle, ObjectKind::Database) == nullptr) {
-        return nullptr;
-    }
-    return &it->second;
+    ObjectRecord* record = FindObject(handle, ObjectKind::Database);
+    return record == nullptr ? nullptr : static_cast<Database*>(record->object);
 }
 
 namespace {
@@ -76,20 +72,6 @@ bool BeginTextOut(uint16_t ordinal, uint32_t handle, char* buffer) {
     return !injected && buffer != nullptr;
 }
 
-std::string HexId(uint32_t id) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text = "0x";
-    bool started = false;
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        unsigned digit = (id >> shift) & 0xF;
-        if (digit != 0 || started || shift == 0) {
-            text += digits[digit];
-            started = true;
-        }
-    }
-    return text;
-}
-
 const StoredItem* StoredNote::FindItem(std::string_view name) const {
     for (const StoredItem& item : items) {
         if (SameItemName(item.name, name)) {
@@ -100,12 +82,12 @@ const StoredItem* StoredNote::FindItem(std::string_view name) const {
 }
 
 StoredNote* OpenNoteMutable(uint32_t noteHandle) {
-    if (FindObject(noteHandle, ObjectKind::Note) == nullptr) {
+    const ObjectRecord* open = FindObject(noteHandle, ObjectKind::Note);
+    if (open == nullptr) {
         return nullptr;
     }
-    auto& open = Db().openNotes;
-    auto it = open.find(noteHandle);
-    return it == open.end() ? nullptr : FindNote(it->second.database, it->second.id);
+    Database* db = FindDatabase(open->noteDatabase);
+    return db == nullptr || open->noteIndex >= db->notes.size() ? nullptr : &db->notes[open->noteIndex];
 }
 
 const StoredNote* OpenNoteByHandle(uint32_t noteHandle) {
@@ -126,6 +108,8 @@ uint32_t CreateDatabase(std::string_view title) {
     detail::Database& db = Db().databases[handle];
     db = detail::Database{};
     db.title = std::string(title);
+    // The map's nodes never move, so the record may point at the state.
+    detail::FindObject(handle, ObjectKind::Database)->object = &db;
     return handle;
 }
 

@@ -10,6 +10,7 @@
 
 #include "note_model.h"
 #include "notescore/database.h"
+#include "registry.h"
 
 namespace notescore::detail {
 
@@ -26,15 +27,9 @@ struct Collection {
     std::vector<NoteId> entries;
 };
 
-struct OpenNote {
-    uint32_t database = 0;
-    NoteId id = 0;
-};
-
 struct DbState {
     std::unordered_map<uint32_t, Database> databases;
     std::unordered_map<uint16_t, Collection> collections;
-    std::unordered_map<uint32_t, OpenNote> openNotes;
     uint16_t nextCollection = 1;
     uint32_t readCap = kDefaultCollectionReadCap;
 };
@@ -42,9 +37,12 @@ struct DbState {
 // The one state of this area; ResetCore empties it.
 DbState& Db();
 
+// A live database's state: its registry record points to it.
 Database* FindDatabase(uint32_t handle);
 
-// The stored note behind an open note handle (non-const), or nullptr.
+// The stored note behind an open note handle (non-const), or nullptr. An open note's
+// registry record names its database and the note's position in it, so this is two
+// lookups by handle.
 StoredNote* OpenNoteMutable(uint32_t noteHandle);
 
 // Case-insensitive (ASCII) equality of item names; empty names never match.
@@ -58,8 +56,5 @@ void FillMissingTimes(StoredNote& note);
 // leaves an empty text, so that every early return hands back "". False when the call ends
 // here: an injected failure, or no buffer to write to.
 bool BeginTextOut(uint16_t ordinal, uint32_t handle, char* buffer);
-
-// "0x20FA": how IDs read in labels and messages.
-std::string HexId(uint32_t id);
 
 }  // namespace notescore::detail

@@ -147,7 +147,7 @@ Status NOTESAPI IdTableDestroy(uint32_t table) {
         return ERR_ID_TABLE_INVALID;
     }
     if (record->owner == Owner::Host) {
-        detail::NoteViolation("the library destroyed ID table " + std::to_string(table) + " (" + record->label +
+        detail::NoteViolation("the library destroyed ID table " + std::to_string(table) + " (" + record->Label() +
                               "), which belongs to the host");
     }
     DropTable(table);

@@ -27,11 +27,17 @@ Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uin
     if (db == nullptr) {
         return ERR_DATABASE_INVALID;
     }
-    if (db->Find(noteId) == nullptr) {
+    auto found = db->index.find(noteId);
+    if (found == db->index.end()) {
         return ERR_NOTE_NOT_FOUND;
     }
-    uint32_t handle = detail::RegisterObject(ObjectKind::Note, Owner::Library, "note " + detail::HexId(noteId));
-    detail::Db().openNotes[handle] = detail::OpenNote{database, noteId};
+    uint32_t handle = detail::RegisterObject(ObjectKind::Note, Owner::Library, "note");
+    detail::ObjectRecord* record = detail::FindObject(handle, ObjectKind::Note);
+    // The label "note 0x20FA" is put together only when a report shows it.
+    record->labelHasId = true;
+    record->labelId = noteId;
+    record->noteDatabase = database;
+    record->noteIndex = static_cast<uint32_t>(found->second);
     *note = handle;
     detail::RecordNoteOpened();
     return 0;
@@ -45,7 +51,6 @@ Status NOTESAPI NoteClose(uint32_t note) {
         detail::NoteViolation("close of handle " + std::to_string(note) + ", which is not an open note");
         return ERR_NOTE_INVALID;
     }
-    detail::Db().openNotes.erase(note);
     detail::UnregisterObject(note);
     return 0;
 }
