@@ -100,15 +100,23 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle) {
     return record == nullptr ? nullptr : &record->bytes;
 }
 
-bool BytesAfter(const void* address, std::size_t& available) {
+uint32_t RecentBlockHolding(const void* address, std::size_t& available) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
-    BlockIndex& index = Index();
-    for (uint32_t handle : index.recent) {
+    for (uint32_t handle : Index().recent) {
         ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
         if (record != nullptr && Inside(record->bytes, at, available)) {
-            return true;
+            return handle;
         }
     }
+    return 0;
+}
+
+bool BytesAfter(const void* address, std::size_t& available) {
+    if (RecentBlockHolding(address, available) != 0) {
+        return true;
+    }
+    auto at = reinterpret_cast<std::uintptr_t>(address);
+    BlockIndex& index = Index();
     for (uint32_t handle : index.live) {
         ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
         if (record != nullptr && Inside(record->bytes, at, available)) {

@@ -30,4 +30,8 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle);
 // locked costs no search of every block.
 bool BytesAfter(const void* address, std::size_t& available);
 
+// The handle of a block locked lately that holds address, with the bytes from there to its
+// end; 0 when none does. Never searches every block.
+uint32_t RecentBlockHolding(const void* address, std::size_t& available);
+
 }  // namespace notescore::detail

@@ -7,6 +7,7 @@
 #include "call_gate.h"
 #include "db_state.h"
 #include "item_block.h"
+#include "memory_internal.h"
 #include "notes_api.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
@@ -33,90 +34,156 @@ const StoredItem* ResolveValueBlock(const BlockId& value) {
 
 namespace {
 
-// Collects the text of a value and stops once it holds `limit` characters, so that a huge
-// value costs no more than the caller's buffer.
+// Writes a value's text straight into the caller's buffer and stops at its `max`
+// characters, so that a huge value costs no more than the buffer.
 class BoundedText {
 public:
-    explicit BoundedText(std::size_t limit) : limit_(limit) {}
-    void Append(std::string_view piece) {
-        if (text_.size() < limit_) {
-            text_.append(piece.substr(0, limit_ - text_.size()));
-        }
+    BoundedText(char* buffer, std::size_t max) : buffer_(buffer), max_(max) {}
+    void Append(const char* text, std::size_t length) {
+        std::size_t room = max_ - length_;
+        std::size_t n = length < room ? length : room;
+        std::memcpy(buffer_ + length_, text, n);
+        length_ += n;
     }
-    bool Full() const { return text_.size() >= limit_; }
-    const std::string& Text() const { return text_; }
+    void Append(const std::string& text) { Append(text.data(), text.size()); }
+    bool Full() const { return length_ >= max_; }
+    uint16_t Finish() {
+        buffer_[length_] = '\0';
+        return static_cast<uint16_t>(length_);
+    }
 
 private:
-    std::size_t limit_;
-    std::string text_;
+    char* buffer_;
+    std::size_t max_;
+    std::size_t length_ = 0;
 };
 
 const NumberFormat kGeneralNumber{{0, NUMBER_GENERAL, 0, 0}};
 
-std::string NumberText(double number) {
-    std::string text;
-    return FormatNumber(kGeneralNumber, number, text) == 0 ? text : std::string();
+// Conversions reuse one text, so that a short number or time allocates nothing.
+void AppendNumber(double number, BoundedText& out) {
+    static std::string text;
+    if (FormatNumber(kGeneralNumber, number, text) == 0) {
+        out.Append(text);
+    }
 }
 
-std::string TimeText(const TimeDate& time) {
-    std::string text;
-    return FormatTime(nullptr, time, text) == 0 ? text : std::string();
+void AppendTime(const uint8_t* at, BoundedText& out) {
+    static std::string text;
+    TimeDate time{{ReadU32(at), ReadU32(at + 4)}};
+    if (FormatTime(nullptr, time, text) == 0) {
+        out.Append(text);
+    }
 }
 
-// The text of a decoded value: list entries joined by separator, ranges as lower-upper.
-void ValueText(const Value& value, char separator, BoundedText& out) {
-    const std::string_view sep(&separator, 1);
-    bool first = true;
-    auto entry = [&](std::string_view piece) {
-        if (!first) {
-            out.Append(sep);
+// Whether the bytes after the type word hold what the type announces, as DecodeValue
+// checks it: a malformed value has no text.
+bool WellFormed(uint16_t type, const uint8_t* p, std::size_t n) {
+    switch (type) {
+        case TYPE_TEXT_LIST: {
+            if (n < 2) {
+                return false;
+            }
+            std::size_t count = ReadU16(p);
+            std::size_t offset = 2 + 2 * count;
+            if (offset > n) {
+                return false;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                offset += ReadU16(p + 2 + 2 * i);
+            }
+            return offset <= n;
         }
-        first = false;
-        out.Append(piece);
-    };
-    switch (value.type) {
-        case TYPE_TEXT:
-            out.Append(value.texts.empty() ? std::string_view() : std::string_view(value.texts.front()));
-            return;
-        case TYPE_TEXT_LIST:
-            for (const auto& text : value.texts) {
-                if (out.Full()) return;
-                entry(text);
-            }
-            return;
         case TYPE_NUMBER:
+        case TYPE_TIME:
+            return n >= 8;
         case TYPE_NUMBER_RANGE:
-            for (double number : value.numbers) {
-                if (out.Full()) return;
-                entry(NumberText(number));
+        case TYPE_TIME_RANGE:
+            return n >= 4 && 4 + 8 * static_cast<std::size_t>(ReadU16(p)) + 16 * static_cast<std::size_t>(ReadU16(p + 2)) <= n;
+        default:
+            return true;
+    }
+}
+
+// The text of a value: list entries joined by separator, ranges as lower-upper.
+void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, BoundedText& out) {
+    switch (type) {
+        case TYPE_TEXT:
+            out.Append(reinterpret_cast<const char*>(p), n);
+            return;
+        case TYPE_TEXT_LIST: {
+            std::size_t count = ReadU16(p);
+            std::size_t offset = 2 + 2 * count;
+            for (std::size_t i = 0; i < count && !out.Full(); ++i) {
+                std::size_t length = ReadU16(p + 2 + 2 * i);
+                if (i > 0) {
+                    out.Append(&separator, 1);
+                }
+                out.Append(reinterpret_cast<const char*>(p + offset), length);
+                offset += length;
             }
-            for (const auto& [lower, upper] : value.numberRanges) {
-                if (out.Full()) return;
-                entry(NumberText(lower) + "-" + NumberText(upper));
-            }
+            return;
+        }
+        case TYPE_NUMBER:
+            AppendNumber(ReadDouble(p), out);
             return;
         case TYPE_TIME:
-        case TYPE_TIME_RANGE:
-            for (const auto& time : value.times) {
-                if (out.Full()) return;
-                entry(TimeText(time));
+            AppendTime(p, out);
+            return;
+        case TYPE_NUMBER_RANGE:
+        case TYPE_TIME_RANGE: {
+            const bool numbers = type == TYPE_NUMBER_RANGE;
+            const std::size_t lists = ReadU16(p), ranges = ReadU16(p + 2);
+            const uint8_t* q = p + 4;
+            bool first = true;
+            auto one = [&](const uint8_t* at) {
+                if (numbers) {
+                    AppendNumber(ReadDouble(at), out);
+                } else {
+                    AppendTime(at, out);
+                }
+            };
+            for (std::size_t i = 0; i < lists && !out.Full(); ++i, q += 8) {
+                if (!first) {
+                    out.Append(&separator, 1);
+                }
+                first = false;
+                one(q);
             }
-            for (const auto& [lower, upper] : value.timeRanges) {
-                if (out.Full()) return;
-                entry(TimeText(lower) + "-" + TimeText(upper));
+            q = p + 4 + 8 * lists;
+            for (std::size_t i = 0; i < ranges && !out.Full(); ++i, q += 16) {
+                if (!first) {
+                    out.Append(&separator, 1);
+                }
+                first = false;
+                one(q);
+                out.Append("-", 1);
+                one(q + 8);
             }
             return;
+        }
         default:
             return;  // raw values have no text
     }
 }
 
-uint16_t WriteText(const std::string& text, char* buffer, uint16_t max) {
-    std::size_t count = std::min<std::size_t>(text.size(), max);
-    std::memcpy(buffer, text.data(), count);
-    buffer[count] = '\0';
-    return static_cast<uint16_t>(count);
+// Where the last text-list entry read was, so that reading a list entry after entry costs
+// a constant per entry. Kept only for a list inside a block of the core locked lately:
+// the block's handle, which is never reused, tells the list has not been replaced.
+struct ListCursor {
+    uint32_t block = 0;
+    const uint8_t* list = nullptr;
+    uint16_t count = 0;
+    uint16_t entry = 0;
+    std::size_t offset = 0;  // of entry's bytes, from list
+};
+
+ListCursor& Cursor() {
+    static ListCursor cursor;
+    return cursor;
 }
+
+const bool g_resetHooked = (detail::OnReset([] { Cursor() = ListCursor{}; }), true);
 
 }  // namespace
 
@@ -138,16 +205,13 @@ uint16_t NOTESAPI ItemValueToText(uint16_t type, BlockId value, uint32_t valueLe
     if (length < 2) {
         return 0;
     }
-    std::vector<uint8_t> bytes(item->bytes.begin(), item->bytes.begin() + static_cast<std::ptrdiff_t>(length));
-    bytes[0] = static_cast<uint8_t>(type & 0xFF);
-    bytes[1] = static_cast<uint8_t>(type >> 8);
-    Value decoded;
-    if (!DecodeValue(bytes.data(), bytes.size(), decoded)) {
+    const uint8_t* p = item->bytes.data() + 2;
+    if (!WellFormed(type, p, length - 2)) {
         return 0;
     }
-    BoundedText text(max);
-    ValueText(decoded, separator, text);
-    return WriteText(text.Text(), buffer, max);
+    BoundedText text(buffer, max);
+    ValueText(type, p, length - 2, separator, text);
+    return text.Finish();
 }
 
 Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry, char** text, uint16_t* length) {
@@ -165,9 +229,20 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
     if (entry >= count) {
         return ERR_LIST_ENTRY;
     }
+    ListCursor& cursor = Cursor();
+    std::size_t available = 0;
+    uint32_t block = detail::RecentBlockHolding(p, available);
+    uint16_t from = 0;
     std::size_t offset = 2 + 2 * static_cast<std::size_t>(count);
-    for (uint16_t i = 0; i < entry; ++i) {
+    if (block != 0 && block == cursor.block && p == cursor.list && count == cursor.count && entry >= cursor.entry) {
+        from = cursor.entry;
+        offset = cursor.offset;
+    }
+    for (uint16_t i = from; i < entry; ++i) {
         offset += ReadU16(p + 2 + 2 * static_cast<std::size_t>(i));
+    }
+    if (block != 0) {
+        cursor = ListCursor{block, p, count, entry, offset};
     }
     if (text != nullptr) {
         // The entry lies inside the caller's list; the operation hands out its address.

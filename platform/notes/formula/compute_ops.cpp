@@ -1,6 +1,6 @@
-// 2412 ComputeStart, 2429 ComputeEvaluate, 2413 ComputeEnd. A computation keeps its own
-// decoded copy of the formula: the caller may free the compiled block while it lives.
-#include <map>
+// 2412 ComputeStart, 2429 ComputeEvaluate, 2413 ComputeEnd. A computation keeps the
+// decoded program in its registry record (shared with the table of programs decoded
+// lately, never changed): the caller may free the compiled block while it lives.
 #include <new>
 
 #include "call_gate.h"
@@ -17,22 +17,16 @@ using namespace notescore;
 
 namespace {
 
-std::map<uint32_t, formula::Program>& Computations() {
-    static std::map<uint32_t, formula::Program> computations;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        detail::OnReset([] { Computations().clear(); });
-    }
-    return computations;
+const formula::Program* FindComputation(uint32_t handle) {
+    const detail::ObjectRecord* record = detail::FindObject(handle, ObjectKind::Computation);
+    return record == nullptr ? nullptr : static_cast<const formula::Program*>(record->shared.get());
 }
 
-formula::Program* FindComputation(uint32_t handle) {
-    if (detail::FindObject(handle, ObjectKind::Computation) == nullptr) {
-        return nullptr;
-    }
-    auto it = Computations().find(handle);
-    return it == Computations().end() ? nullptr : &it->second;
+// The result's bytes are laid out here and then handed to the result block whole, so a
+// cell's result costs no allocation once the blocks' buffers have grown.
+std::vector<uint8_t>& ResultScratch() {
+    static std::vector<uint8_t> scratch;
+    return scratch;
 }
 
 void PutFlag(int32_t* out, bool value) {
@@ -64,13 +58,12 @@ Status NOTESAPI ComputeStart(uint16_t flags, const void* compiled, uint32_t* com
         return ERR_BAD_ARGUMENT;
     }
     try {
-        formula::Program program;
+        std::shared_ptr<const formula::Program> program;
         if (Status status = formula::DecodeAtPointer(compiled, program)) {
             return status;
         }
-        auto& computations = Computations();
         uint32_t handle = detail::RegisterObject(ObjectKind::Computation, Owner::Library, "computation");
-        computations[handle] = std::move(program);
+        detail::FindObject(handle, ObjectKind::Computation)->shared = std::move(program);
         *computation = handle;
         return 0;
     } catch (const std::bad_alloc&) {
@@ -99,13 +92,16 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
         if (Status status = formula::Evaluate(*program, stored, value)) {
             return status;
         }
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t>& bytes = ResultScratch();
         if (!EncodeValue(value, bytes) || bytes.size() > UINT32_MAX) {
             return ERR_FORMULA_TOO_LARGE;
         }
-        *result = detail::AllocBlock(Owner::Library, bytes.data(), bytes.size(), "formula result");
+        const auto size = static_cast<uint32_t>(bytes.size());
+        *result = detail::AllocEmptyBlock(Owner::Library, "formula result");
+        // The block takes the bytes; the scratch takes the block's old buffer for next time.
+        detail::BlockBytes(*result)->swap(bytes);
         if (resultLength != nullptr) {
-            *resultLength = static_cast<uint32_t>(bytes.size());
+            *resultLength = size;
         }
         PutFlag(noteMatches, Selects(value));
         PutFlag(noteShouldBeDeleted, false);
@@ -123,7 +119,6 @@ Status NOTESAPI ComputeEnd(uint32_t computation) {
     if (FindComputation(computation) == nullptr) {
         return ERR_COMPUTATION_INVALID;
     }
-    Computations().erase(computation);
     detail::UnregisterObject(computation);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "activity_record.h"
 #include "call_gate.h"
 #include "compiler.h"
+#include "formula_cache.h"
 #include "memory_internal.h"
 #include "notes_api.h"
 #include "notescore/status.h"
@@ -38,9 +39,18 @@ Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char
         return ERR_BAD_ARGUMENT;
     }
     try {
-        std::vector<uint8_t> bytes;
-        FormulaError error;
-        Status status = formula::CompileToBytes(std::string_view(text == nullptr ? "" : text, textLength), bytes, error);
+        const std::string_view source(text == nullptr ? "" : text, textLength);
+        const std::vector<uint8_t>* bytes = formula::RecentCompile(source);
+        FormulaError error;  // all zero for a source that compiles
+        Status status = 0;
+        if (bytes == nullptr) {
+            std::vector<uint8_t> compiled;
+            status = formula::CompileToBytes(source, compiled, error);
+            if (status == 0) {
+                formula::RememberCompile(source, compiled);
+                bytes = formula::RecentCompile(source);
+            }
+        }
         Put(errorStatus, error.status);
         Put(errorLine, error.line);
         Put(errorColumn, error.column);
@@ -49,8 +59,8 @@ Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char
         if (status != 0) {
             return status;
         }
-        *formula = detail::AllocBlock(Owner::Library, bytes.data(), bytes.size(), "compiled formula");
-        Put(compiledLength, static_cast<uint16_t>(bytes.size()));
+        *formula = detail::AllocBlock(Owner::Library, bytes->data(), bytes->size(), "compiled formula");
+        Put(compiledLength, static_cast<uint16_t>(bytes->size()));
         return 0;
     } catch (const std::bad_alloc&) {
         return ERR_NO_MEMORY;
@@ -66,11 +76,11 @@ Status NOTESAPI FormulaDecompile(const void* compiled, int32_t flag, uint32_t* t
         return ERR_BAD_ARGUMENT;
     }
     try {
-        formula::Program program;
+        std::shared_ptr<const formula::Program> program;
         if (Status status = formula::DecodeAtPointer(compiled, program)) {
             return status;
         }
-        std::string source = formula::ProgramToSource(program);
+        std::string source = formula::ProgramToSource(*program);
         if (source.size() > 0xFFFF) {
             return ERR_FORMULA_TOO_LONG;
         }

@@ -1,11 +1,12 @@
 #include "pointer_block.h"
 
+#include "formula_cache.h"
 #include "memory_internal.h"
 #include "notescore/status.h"
 
 namespace notescore::formula {
 
-Status DecodeAtPointer(const void* address, Program& program) {
+Status DecodeAtPointer(const void* address, std::shared_ptr<const Program>& program) {
     if (address == nullptr) {
         return ERR_BAD_ARGUMENT;
     }
@@ -19,10 +20,8 @@ Status DecodeAtPointer(const void* address, Program& program) {
     if (!ReadHeader(bytes, total) || (bounded && total > available)) {
         return ERR_FORMULA_CORRUPT;
     }
-    if (!DecodeProgram(bytes, total, program)) {
-        return ERR_FORMULA_CORRUPT;
-    }
-    return 0;
+    program = DecodedProgram(bytes, total);
+    return program == nullptr ? ERR_FORMULA_CORRUPT : 0;
 }
 
 }  // namespace notescore::formula
