@@ -1,7 +1,6 @@
 #include "registry.h"
 
 #include <algorithm>
-#include <deque>
 #include <sstream>
 
 namespace notescore {
@@ -28,8 +27,32 @@ struct Entry {
     uint32_t slot = 0;
 };
 
+// Records in chunks of fixed size: they never move, and a slot is found by a shift.
+class RecordPool {
+public:
+    static constexpr uint32_t kChunkBits = 8;
+    ObjectRecord& operator[](std::size_t slot) { return chunks_[slot >> kChunkBits][slot & kMask]; }
+    const ObjectRecord& operator[](std::size_t slot) const { return chunks_[slot >> kChunkBits][slot & kMask]; }
+    std::size_t size() const { return size_; }
+    void grow() {
+        if ((size_ & kMask) == 0) {
+            chunks_.emplace_back(new ObjectRecord[std::size_t{1} << kChunkBits]);
+        }
+        ++size_;
+    }
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kMask = (std::size_t{1} << kChunkBits) - 1;
+    std::vector<std::unique_ptr<ObjectRecord[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
 struct Registry {
-    std::deque<ObjectRecord> pool;  // stable addresses; a record with handle 0 is free
+    RecordPool pool;                // a slot whose handle is 0 is free
     std::vector<uint32_t> handles;  // the handle of each pool slot, 0 when free
     std::vector<uint32_t> freeSlots;
     std::vector<Entry> table{std::vector<Entry>(64)};  // a power of two, at most half full
@@ -98,7 +121,7 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
         r.freeSlots.pop_back();
     } else {
         slot = static_cast<uint32_t>(r.pool.size());
-        r.pool.emplace_back();
+        r.pool.grow();
         r.handles.push_back(0);
     }
     ObjectRecord& record = r.pool[slot];
@@ -174,6 +197,8 @@ bool UnregisterObject(uint32_t handle) {
     }
     record.ownLabel.clear();
     record.object = nullptr;
+    record.objectBase = nullptr;
+    record.itemHint = 0;
     record.shared.reset();
     r.handles[slot] = 0;
     r.freeSlots.push_back(slot);

@@ -34,12 +34,18 @@ struct ObjectRecord {
     uint32_t labelId = 0;
     std::string Label() const;
 
-    // What the object holds, by kind. A memory block's bytes; an open note's database and
-    // its position in the database's notes; a database's state; a computation's program.
+    // What the object holds, by kind. A memory block's bytes; a database's state (object);
+    // an open note's database and its position in the database's notes, with where they
+    // were found last (object: the database's state, objectBase: its notes' storage, valid
+    // while the database area's generation is noteGeneration) and the item found last; a
+    // computation's program.
     std::vector<uint8_t> bytes;
     uint32_t noteDatabase = 0;
     uint32_t noteIndex = 0;
+    uint32_t itemHint = 0;
+    uint64_t noteGeneration = 0;
     void* object = nullptr;
+    const void* objectBase = nullptr;
     std::shared_ptr<const void> shared;
 };
 

@@ -81,13 +81,29 @@ const StoredItem* StoredNote::FindItem(std::string_view name) const {
     return nullptr;
 }
 
-StoredNote* OpenNoteMutable(uint32_t noteHandle) {
-    const ObjectRecord* open = FindObject(noteHandle, ObjectKind::Note);
-    if (open == nullptr) {
+StoredNote* NoteOfRecord(ObjectRecord& open) {
+    DbState& state = Db();
+    if (open.noteGeneration == state.generation) {
+        // No database was deleted since: the one remembered is alive. Notes are only ever
+        // added, so the position holds; their storage may have moved.
+        auto* db = static_cast<Database*>(open.object);
+        if (db->notes.data() == open.objectBase) {
+            return &db->notes[open.noteIndex];
+        }
+    }
+    Database* db = FindDatabase(open.noteDatabase);
+    if (db == nullptr || open.noteIndex >= db->notes.size()) {
         return nullptr;
     }
-    Database* db = FindDatabase(open->noteDatabase);
-    return db == nullptr || open->noteIndex >= db->notes.size() ? nullptr : &db->notes[open->noteIndex];
+    open.noteGeneration = state.generation;
+    open.object = db;
+    open.objectBase = db->notes.data();
+    return &db->notes[open.noteIndex];
+}
+
+StoredNote* OpenNoteMutable(uint32_t noteHandle) {
+    ObjectRecord* open = FindObject(noteHandle, ObjectKind::Note);
+    return open == nullptr ? nullptr : NoteOfRecord(*open);
 }
 
 const StoredNote* OpenNoteByHandle(uint32_t noteHandle) {
@@ -122,6 +138,7 @@ bool DeleteDatabase(uint32_t database) {
         it = it->second.database == database ? collections.erase(it) : std::next(it);
     }
     Db().databases.erase(database);
+    ++Db().generation;
     detail::UnregisterObject(database);
     return true;
 }

@@ -31,6 +31,9 @@ struct DbState {
     std::unordered_map<uint32_t, Database> databases;
     std::unordered_map<uint16_t, Collection> collections;
     uint16_t nextCollection = 1;
+    // Changes whenever a database is deleted, so that an open note's remembered place in
+    // its database is known to be still good while it stays the same.
+    uint64_t generation = 1;
     uint32_t readCap = kDefaultCollectionReadCap;
 };
 
@@ -44,6 +47,8 @@ Database* FindDatabase(uint32_t handle);
 // registry record names its database and the note's position in it, so this is two
 // lookups by handle.
 StoredNote* OpenNoteMutable(uint32_t noteHandle);
+// The same from the note's record (a live open note's).
+StoredNote* NoteOfRecord(ObjectRecord& open);
 
 // Case-insensitive (ASCII) equality of item names; empty names never match.
 bool SameItemName(std::string_view a, std::string_view b);

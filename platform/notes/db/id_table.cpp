@@ -1,9 +1,15 @@
 // ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side API.
 // A table is a set of 32-bit IDs (bit 31 allowed) scanned in ascending order. The scan
 // remembers the last ID it yielded, so inserting during a scan never breaks it.
-#include <set>
+//
+// The IDs are kept in one sorted array. Inserts in ascending order, as a view sorted by
+// ID or a run of new notes gives them, just append; the first insert out of order brings
+// in a flat hash set, which from then on says whether an ID is new, and the array is sorted
+// again before the next scan step. No insert allocates a node.
+#include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "call_gate.h"
 #include "notes_api.h"
@@ -14,10 +20,94 @@
 namespace notescore {
 namespace {
 
+// Open addressing on the IDs themselves; 0 marks an empty slot, so ID 0 has a flag.
+class IdSet {
+public:
+    // True when id was not in the set.
+    bool Insert(uint32_t id) {
+        if (id == 0) {
+            bool isNew = !hasZero_;
+            hasZero_ = true;
+            return isNew;
+        }
+        if ((count_ + 1) * 2 > slots_.size()) {
+            Grow();
+        }
+        std::size_t i = SlotOf(id);
+        if (slots_[i] == id) {
+            return false;
+        }
+        slots_[i] = id;
+        ++count_;
+        return true;
+    }
+
+private:
+    std::size_t SlotOf(uint32_t id) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(id * 2654435761u) & mask;
+        while (slots_[i] != 0 && slots_[i] != id) {
+            i = (i + 1) & mask;
+        }
+        return i;
+    }
+    void Grow() {
+        std::vector<uint32_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
+        old.swap(slots_);
+        for (uint32_t id : old) {
+            if (id != 0) {
+                slots_[SlotOf(id)] = id;
+            }
+        }
+    }
+
+    std::vector<uint32_t> slots_;
+    std::size_t count_ = 0;
+    bool hasZero_ = false;
+};
+
 struct IdTable {
-    std::set<uint32_t> ids;
+    std::vector<uint32_t> ids;  // ascending and unique while sorted is true
+    bool sorted = true;
+    bool hashed = false;  // members holds every ID (once an insert came out of order)
+    IdSet members;
     bool scanStarted = false;
     uint32_t lastYielded = 0;
+    std::size_t next = 0;  // index of the next ID to yield, while sorted
+
+    bool Insert(uint32_t id) {
+        if (!hashed) {
+            if (ids.empty() || id > ids.back()) {
+                ids.push_back(id);
+                return true;
+            }
+            if (std::binary_search(ids.begin(), ids.end(), id)) {
+                return false;
+            }
+            for (uint32_t known : ids) {
+                members.Insert(known);
+            }
+            hashed = true;
+        }
+        if (!members.Insert(id)) {
+            return false;
+        }
+        if (sorted && id < ids.back()) {
+            sorted = false;
+        }
+        ids.push_back(id);
+        return true;
+    }
+
+    const std::vector<uint32_t>& Sorted() {
+        if (!sorted) {
+            std::sort(ids.begin(), ids.end());
+            sorted = true;
+            next = scanStarted ? static_cast<std::size_t>(std::upper_bound(ids.begin(), ids.end(), lastYielded) - ids.begin())
+                               : 0;
+        }
+        return ids;
+    }
 };
 
 std::unordered_map<uint32_t, IdTable>& Tables() {
@@ -57,7 +147,10 @@ void NoteMisuse(const char* operation, uint32_t handle) {
 
 uint32_t HostCreateIdTable(const std::vector<NoteId>& ids) {
     uint32_t handle = NewTable(Owner::Host, "host ID table");
-    Tables()[handle].ids.insert(ids.begin(), ids.end());
+    IdTable& table = Tables()[handle];
+    for (uint32_t id : ids) {
+        table.Insert(id);
+    }
     return handle;
 }
 
@@ -71,7 +164,7 @@ bool HostDestroyIdTable(uint32_t table) {
 
 std::vector<NoteId> IdTableContents(uint32_t table) {
     IdTable* found = FindTable(table);
-    return found == nullptr ? std::vector<NoteId>{} : std::vector<NoteId>(found->ids.begin(), found->ids.end());
+    return found == nullptr ? std::vector<NoteId>{} : found->Sorted();
 }
 
 bool IdTableExists(uint32_t table) {
@@ -105,7 +198,7 @@ Status NOTESAPI IdTableInsert(uint32_t table, uint32_t id, int32_t* inserted) {
         NoteMisuse("insert into", table);
         return ERR_ID_TABLE_INVALID;
     }
-    bool isNew = found->ids.insert(id).second;
+    bool isNew = found->Insert(id);
     if (inserted != nullptr) {
         *inserted = isNew ? 1 : 0;
     }
@@ -126,14 +219,15 @@ int32_t NOTESAPI IdTableScan(uint32_t table, int32_t first, uint32_t* id) {
     }
     if (first != 0) {
         found->scanStarted = false;
+        found->next = 0;
     }
-    auto next = found->scanStarted ? found->ids.upper_bound(found->lastYielded) : found->ids.begin();
-    if (next == found->ids.end()) {
+    const std::vector<uint32_t>& ids = found->Sorted();
+    if (found->next >= ids.size()) {
         return 0;
     }
     found->scanStarted = true;
-    found->lastYielded = *next;
-    *id = *next;
+    found->lastYielded = ids[found->next];
+    *id = ids[found->next++];
     return 1;
 }
 

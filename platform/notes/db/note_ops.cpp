@@ -38,6 +38,7 @@ Status NOTESAPI NoteOpen(uint32_t database, uint32_t noteId, uint16_t flags, uin
     record->labelId = noteId;
     record->noteDatabase = database;
     record->noteIndex = static_cast<uint32_t>(found->second);
+    record->noteGeneration = 0;  // where the note lies is looked up at its first use
     *note = handle;
     detail::RecordNoteOpened();
     return 0;
@@ -63,9 +64,10 @@ Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength,
     if (auto injected = detail::EnterCall(ORDINAL_ItemLookup, note)) {
         return *injected;
     }
-    const detail::StoredNote* stored = detail::OpenNoteByHandle(note);
+    detail::ObjectRecord* open = detail::FindObject(note, ObjectKind::Note);
+    const detail::StoredNote* stored = open == nullptr ? nullptr : detail::NoteOfRecord(*open);
     if (stored == nullptr) {
-        if (detail::FindObject(note, ObjectKind::Note) == nullptr) {
+        if (open == nullptr) {
             detail::NoteViolation("item lookup in handle " + std::to_string(note) + ", which is not an open note");
         }
         return ERR_NOTE_INVALID;
@@ -74,11 +76,19 @@ Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength,
         return ERR_BAD_ARGUMENT;
     }
     std::string_view wanted(name == nullptr ? "" : name, nameLength);
-    const detail::StoredItem* found = stored->FindItem(wanted);
+    // The row writer asks for an item twice in a row (is it there, then its value): the
+    // item found last is tried first.
+    const detail::StoredItem* found = nullptr;
+    if (open->itemHint < stored->items.size() && detail::SameItemName(stored->items[open->itemHint].name, wanted)) {
+        found = &stored->items[open->itemHint];
+    } else {
+        found = stored->FindItem(wanted);
+    }
     if (found == nullptr) {
         return ERR_ITEM_NOT_FOUND;
     }
     auto index = static_cast<uint32_t>(found - stored->items.data());
+    open->itemHint = index;
     if (item != nullptr) {
         *item = detail::ItemBlockId(note, index);
     }
