@@ -12,4 +12,8 @@ namespace bench {
 // Every entry of a text-list result is read. Negative when a step fails (why filled).
 double TimeListCell(const std::string& formula, int entries, int& resultEntries, std::string& why);
 
+// Allocations of one cell of formula (Quantity 17, City and Product texts), once the first
+// cells have grown the core's buffers.
+double AllocationsPerCell(const std::string& formula, int cells);
+
 }  // namespace bench

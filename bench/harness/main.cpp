@@ -24,6 +24,7 @@ const char kHelp[] =
     "       tabulor-bench probe DESCRIPTION PAGE [--filter PATH]\n"
     "       tabulor-bench generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]\n"
     "       tabulor-bench list-cell FORMULA ENTRIES\n"
+    "       tabulor-bench allocations\n"
     "\n"
     "run: generates N orders (default 10000,100000,1000000) as a database description and as a\n"
     "sqlite3 database with the same cells, checks that the host's page and sqlite3 -html's hold\n"
@@ -36,7 +37,8 @@ const char kHelp[] =
     "at 100,000 notes against the native host (Wine and a display must be set up: scripts/bench\n"
     "does it). The programs are taken from the folder of tabulor-bench.\n"
     "probe: loads the description and exports it to PAGE.html as the host does, and prints the\n"
-    "load and export times apart.\n";
+    "load and export times apart.\n"
+    "allocations: the allocations of one cell of each formula of the mixed view.\n";
 
 std::string g_bin;  // folder of this program and of the host and filter beside it
 
@@ -427,6 +429,13 @@ int Main(int argc, char** argv) {
         }
         if (!WriteDescription(args[2], notes, view) || (args.size() == 4 && !WriteSql(args[3], notes))) {
             Fail("cannot write the generated files");
+        }
+        return 0;
+    }
+    if (command == "allocations") {
+        for (const char* formula : {"@Text(Quantity)", "City + \" / \" + Product",
+                                    "@If(Quantity > 10; \"bulk\"; Quantity > 5; \"medium\"; \"small\")"}) {
+            std::printf("%.1f allocations per cell of %s\n", AllocationsPerCell(formula, 1000), formula);
         }
         return 0;
     }

@@ -54,6 +54,9 @@ private:
 struct Registry {
     RecordPool pool;                // a slot whose handle is 0 is free
     std::vector<uint32_t> handles;  // the handle of each pool slot, 0 when free
+    // Free slots of memory blocks apart from the others, so that a new block gets a slot
+    // whose buffer a block had before.
+    std::vector<uint32_t> freeBlockSlots;
     std::vector<uint32_t> freeSlots;
     std::vector<Entry> table{std::vector<Entry>(64)};  // a power of two, at most half full
     std::size_t live = 0;
@@ -116,9 +119,10 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
     }
     uint32_t handle = r.nextHandle++;
     uint32_t slot;
-    if (!r.freeSlots.empty()) {
-        slot = r.freeSlots.back();
-        r.freeSlots.pop_back();
+    std::vector<uint32_t>& free = kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots;
+    if (!free.empty()) {
+        slot = free.back();
+        free.pop_back();
     } else {
         slot = static_cast<uint32_t>(r.pool.size());
         r.pool.grow();
@@ -201,7 +205,7 @@ bool UnregisterObject(uint32_t handle) {
     record.itemHint = 0;
     record.shared.reset();
     r.handles[slot] = 0;
-    r.freeSlots.push_back(slot);
+    (record.kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots).push_back(slot);
     return true;
 }
 
@@ -306,6 +310,7 @@ void ResetCore() {
     }
     r.pool.clear();
     r.handles.clear();
+    r.freeBlockSlots.clear();
     r.freeSlots.clear();
     r.table.assign(64, detail::Entry{});
     r.live = 0;

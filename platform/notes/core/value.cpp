@@ -211,35 +211,51 @@ bool Decode(const uint8_t* bytes, std::size_t size, Value& out, std::size_t& use
     if (size < 2) {
         return false;
     }
-    out = Value{};
+    // Every member is set anew, but the buffers out already has are kept: a formula reads
+    // an item into the same values cell after cell without allocating.
     out.type = ReadU16(bytes);
+    out.numbers.clear();
+    out.numberRanges.clear();
+    out.times.clear();
+    out.timeRanges.clear();
+    out.raw.clear();
     const uint8_t* p = bytes + 2;
     std::size_t n = size - 2;
     switch (out.type) {
         case TYPE_TEXT:
-            out.texts.emplace_back(reinterpret_cast<const char*>(p), n);
+            out.texts.resize(1);
+            out.texts[0].assign(reinterpret_cast<const char*>(p), n);
             used = n;
             return true;
         case TYPE_TEXT_LIST: {
             if (n < 2) {
+                out.texts.clear();
                 return false;
             }
             std::size_t count = ReadU16(p);
             std::size_t offset = 2 + 2 * count;
             if (offset > n) {
+                out.texts.clear();
                 return false;
             }
+            out.texts.resize(count);
             for (std::size_t i = 0; i < count; ++i) {
                 std::size_t length = ReadU16(p + 2 + 2 * i);
                 if (offset + length > n) {
+                    out.texts.resize(i);
                     return false;
                 }
-                out.texts.emplace_back(reinterpret_cast<const char*>(p + offset), length);
+                out.texts[i].assign(reinterpret_cast<const char*>(p + offset), length);
                 offset += length;
             }
             used = offset;
             return true;
         }
+        default:
+            out.texts.clear();
+            break;
+    }
+    switch (out.type) {
         case TYPE_NUMBER:
             if (n < 8) {
                 return false;

@@ -47,6 +47,11 @@ bool SameItemName(std::string_view a, std::string_view b) {
     if (a.empty() || a.size() != b.size()) {
         return false;
     }
+    // Folding bit 5 joins the two cases of a letter: names whose first bytes differ even
+    // so cannot match, which settles most pairs of names of the same length at once.
+    if ((a[0] | 0x20) != (b[0] | 0x20)) {
+        return false;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (LowerAscii(a[i]) != LowerAscii(b[i])) {
             return false;

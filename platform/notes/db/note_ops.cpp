@@ -76,12 +76,18 @@ Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength,
         return ERR_BAD_ARGUMENT;
     }
     std::string_view wanted(name == nullptr ? "" : name, nameLength);
-    // The row writer asks for an item twice in a row (is it there, then its value): the
-    // item found last is tried first.
+    // The row writer asks for an item twice in a row (is it there, then its value), and
+    // views often list items in the order notes hold them: the item found last is tried
+    // first, then the one after it.
     const detail::StoredItem* found = nullptr;
-    if (open->itemHint < stored->items.size() && detail::SameItemName(stored->items[open->itemHint].name, wanted)) {
-        found = &stored->items[open->itemHint];
-    } else {
+    const auto& items = stored->items;
+    for (uint32_t i = open->itemHint; i < items.size() && i <= open->itemHint + 1; ++i) {
+        if (detail::SameItemName(items[i].name, wanted)) {
+            found = &items[i];
+            break;
+        }
+    }
+    if (found == nullptr) {
         found = stored->FindItem(wanted);
     }
     if (found == nullptr) {

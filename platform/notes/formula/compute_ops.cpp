@@ -88,7 +88,11 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
         return ERR_BAD_ARGUMENT;
     }
     try {
-        Value value;
+        // Kept from cell to cell for its buffers; a value of a long list gives them back.
+        static Value value;
+        if (value.texts.capacity() > 256 || value.numbers.capacity() > 256 || value.times.capacity() > 256) {
+            value = Value{};
+        }
         if (Status status = formula::Evaluate(*program, stored, value)) {
             return status;
         }

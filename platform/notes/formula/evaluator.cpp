@@ -5,6 +5,7 @@
 #include "evaluator.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 
 #include "notescore/status.h"
@@ -50,25 +51,37 @@ Status Concatenate(const Value& a, const Value& b, Value& out) {
     }
 }
 
+Status NumberPair(Op op, double x, double y, double& result) {
+    switch (op) {
+        case Op::Add: result = x + y; return 0;
+        case Op::Subtract: result = x - y; return 0;
+        case Op::Multiply: result = x * y; return 0;
+        case Op::Divide:
+            if (y == 0) {
+                return ERR_FORMULA_DIVISION_BY_ZERO;
+            }
+            result = x / y;
+            return 0;
+        case Op::And: result = (x != 0 && y != 0) ? 1 : 0; return 0;
+        case Op::Or: result = (x != 0 || y != 0) ? 1 : 0; return 0;
+        default: return ERR_FORMULA_TYPE;
+    }
+}
+
 Status NumberPairs(Op op, const Value& a, const Value& b, Value& out) {
     std::size_t n = PairCount(a.numbers.size(), b.numbers.size());
+    if (n == 1) {  // two single numbers: no list to build
+        double result = 0;
+        if (Status status = NumberPair(op, a.numbers[0], b.numbers[0], result)) {
+            return status;
+        }
+        return SetNumber(out, result);
+    }
     std::vector<double> result(n);
     for (std::size_t i = 0; i < n; ++i) {
-        double x = a.numbers[At(i, a.numbers.size())];
-        double y = b.numbers[At(i, b.numbers.size())];
-        switch (op) {
-            case Op::Add: result[i] = x + y; break;
-            case Op::Subtract: result[i] = x - y; break;
-            case Op::Multiply: result[i] = x * y; break;
-            case Op::Divide:
-                if (y == 0) {
-                    return ERR_FORMULA_DIVISION_BY_ZERO;
-                }
-                result[i] = x / y;
-                break;
-            case Op::And: result[i] = (x != 0 && y != 0) ? 1 : 0; break;
-            case Op::Or: result[i] = (x != 0 || y != 0) ? 1 : 0; break;
-            default: return ERR_FORMULA_TYPE;
+        if (Status status = NumberPair(op, a.numbers[At(i, a.numbers.size())], b.numbers[At(i, b.numbers.size())],
+                                       result[i])) {
+            return status;
         }
     }
     return SetNumbers(out, std::move(result));
@@ -76,6 +89,16 @@ Status NumberPairs(Op op, const Value& a, const Value& b, Value& out) {
 
 Status TextPlus(const Value& a, const Value& b, Value& out) {
     std::size_t n = PairCount(a.texts.size(), b.texts.size());
+    if (n == 1) {  // two single texts, joined in out's own buffer
+        const std::string& x = a.texts[0];
+        const std::string& y = b.texts[0];
+        if (x.size() + y.size() > kMaxTextBytes) {
+            return ERR_FORMULA_TOO_LARGE;
+        }
+        AssignText(out, x);
+        out.texts[0].append(y);
+        return 0;
+    }
     std::vector<std::string> result(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string& x = a.texts[At(i, a.texts.size())];
@@ -215,6 +238,10 @@ Status Unary(Op op, const Value& a, Value& out) {
     if (KindOf(a) != Kind::Number) {
         return ERR_FORMULA_TYPE;
     }
+    if (a.numbers.size() == 1) {
+        double x = a.numbers[0];
+        return SetNumber(out, op == Op::Negate ? -x : (x == 0 ? 1 : 0));
+    }
     std::vector<double> result;
     result.reserve(a.numbers.size());
     for (double x : a.numbers) {
@@ -223,19 +250,62 @@ Status Unary(Op op, const Value& a, Value& out) {
     return SetNumbers(out, std::move(result));
 }
 
+// Operands of the evaluation under way, two for each level of the tree: kept from one
+// evaluation to the next, so that a cell reuses the buffers of the cells before it. A deque,
+// so that the operands of outer levels stay where they are as deeper ones are added.
+std::deque<Value>& Operands() {
+    static std::deque<Value> operands;
+    return operands;
+}
+
+Value& Operand(std::size_t index) {
+    std::deque<Value>& operands = Operands();
+    while (operands.size() <= index) {
+        operands.emplace_back();
+    }
+    return operands[index];
+}
+
+// An operand holding a large list gives its buffers back rather than keep them.
+void Trim(Value& value) {
+    constexpr std::size_t kKeptEntries = 256;
+    if (value.texts.capacity() > kKeptEntries || value.numbers.capacity() > kKeptEntries ||
+        value.times.capacity() > kKeptEntries || value.raw.capacity() > 64 * kKeptEntries) {
+        value = Value{};
+    }
+}
+
+// Counts the levels of Eval under way.
+class Level {
+public:
+    explicit Level(std::size_t& depth) : depth_(depth) { ++depth_; }
+    ~Level() { --depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+private:
+    std::size_t& depth_;
+};
+
+std::size_t g_depth = 0;
+
 }  // namespace
 
 Evaluator::Evaluator(const Program& program, const detail::StoredNote* note)
     : program_(program), note_(note), variables_(program.variableCount), assigned_(program.variableCount, false) {}
 
 Status Evaluator::Run(Value& result) {
-    Value value;
+    // The statements' values go to an operand of the level above every one the tree uses,
+    // and reach result only when all went well.
+    const std::size_t base = 2 * (g_depth + static_cast<std::size_t>(kMaxDepth) + 2);
+    Value& value = Operand(base);
     for (uint32_t statement : program_.statements) {
         if (Status status = Eval(statement, value)) {
             return status;
         }
     }
-    result = std::move(value);
+    std::swap(result, value);
+    Trim(value);
     return 0;
 }
 
@@ -253,7 +323,7 @@ Status Evaluator::Reference(const Node& node, Value& out) {
     }
     const detail::StoredItem* item = note_ == nullptr ? nullptr : note_->FindItem(node.text);
     if (item == nullptr) {
-        out = Value::Text("");  // a missing item reads as empty text
+        AssignText(out, "");  // a missing item reads as empty text
         return 0;
     }
     // An item whose bytes are not exactly its type's layout (a raw value written so on
@@ -272,13 +342,13 @@ Status Evaluator::Eval(uint32_t index, Value& out) {
     const Node& node = program_.nodes[index];
     switch (node.op) {
         case Op::Text:
-            out = Value::Text(node.text);
+            AssignText(out, node.text);
             return 0;
         case Op::Number:
-            out = Value::Number(node.number);
+            AssignNumber(out, node.number);
             return 0;
         case Op::Time:
-            out = Value::Time(node.time);
+            AssignTime(out, node.time);
             return 0;
         case Op::Item:
         case Op::Variable:
@@ -295,22 +365,29 @@ Status Evaluator::Eval(uint32_t index, Value& out) {
             return CallFunction(*this, node, out);
         case Op::Negate:
         case Op::Not: {
-            Value operand;
-            if (Status status = Eval(node.children.front(), operand)) {
-                return status;
+            Level level(g_depth);
+            Value& operand = Operand(2 * g_depth);
+            Status status = Eval(node.children.front(), operand);
+            if (status == 0) {
+                status = Unary(node.op, operand, out);
             }
-            return Unary(node.op, operand, out);
+            Trim(operand);
+            return status;
         }
         default: {
-            Value left;
-            Value right;
-            if (Status status = Eval(node.children[0], left)) {
-                return status;
+            Level level(g_depth);
+            Value& left = Operand(2 * g_depth);
+            Value& right = Operand(2 * g_depth + 1);
+            Status status = Eval(node.children[0], left);
+            if (status == 0) {
+                status = Eval(node.children[1], right);
             }
-            if (Status status = Eval(node.children[1], right)) {
-                return status;
+            if (status == 0) {
+                status = Binary(node.op, left, right, out);
             }
-            return Binary(node.op, left, right, out);
+            Trim(left);
+            Trim(right);
+            return status;
         }
     }
 }

@@ -35,16 +35,37 @@ std::size_t EntryCount(const Value& value) {
     return 0;
 }
 
+namespace {
+
+// Gives out its type and empties every member but texts, keeping their buffers.
+void Reset(Value& out, uint16_t type) {
+    out.type = type;
+    out.numbers.clear();
+    out.numberRanges.clear();
+    out.times.clear();
+    out.timeRanges.clear();
+    out.raw.clear();
+}
+
+}  // namespace
+
+// The setters fill out in place where they can, so that a value that goes on being reused
+// (the evaluator's operands, the result) keeps its buffers from cell to cell.
 Status SetNumbers(Value& out, std::vector<double> numbers) {
     if (numbers.size() > kMaxEntries) {
         return ERR_FORMULA_TOO_LARGE;
+    }
+    if (numbers.size() == 1) {
+        return SetNumber(out, numbers.front());
     }
     for (double d : numbers) {
         if (!std::isfinite(d)) {
             return ERR_FORMULA_EVALUATION;
         }
     }
-    out = numbers.size() == 1 ? Value::Number(numbers.front()) : Value::Numbers(std::move(numbers));
+    Reset(out, TYPE_NUMBER_RANGE);
+    out.texts.clear();
+    out.numbers = std::move(numbers);
     return 0;
 }
 
@@ -52,7 +73,14 @@ Status SetTimes(Value& out, std::vector<TimeDate> times) {
     if (times.size() > kMaxEntries) {
         return ERR_FORMULA_TOO_LARGE;
     }
-    out = times.size() == 1 ? Value::Time(times.front()) : Value::Times(std::move(times));
+    out.texts.clear();
+    if (times.size() == 1) {
+        Reset(out, TYPE_TIME);
+        out.times.push_back(times.front());
+    } else {
+        Reset(out, TYPE_TIME_RANGE);
+        out.times = std::move(times);
+    }
     return 0;
 }
 
@@ -70,18 +98,53 @@ Status SetTexts(Value& out, std::vector<std::string> texts) {
     if (total > kMaxValueTextBytes) {
         return ERR_FORMULA_TOO_LARGE;
     }
-    out = texts.size() == 1 ? Value::Text(std::move(texts.front())) : Value::TextList(std::move(texts));
+    if (texts.size() == 1) {
+        Reset(out, TYPE_TEXT);
+        out.texts.resize(1);
+        out.texts[0] = std::move(texts.front());
+    } else {
+        Reset(out, TYPE_TEXT_LIST);
+        out.texts = std::move(texts);
+    }
     return 0;
 }
 
 Status SetNumber(Value& out, double number) {
-    return SetNumbers(out, {number});
+    if (!std::isfinite(number)) {
+        return ERR_FORMULA_EVALUATION;
+    }
+    Reset(out, TYPE_NUMBER);
+    out.texts.clear();
+    out.numbers.push_back(number);
+    return 0;
 }
 
 Status SetText(Value& out, std::string text) {
-    std::vector<std::string> texts;
-    texts.push_back(std::move(text));
-    return SetTexts(out, std::move(texts));
+    if (text.size() > kMaxTextBytes) {
+        return ERR_FORMULA_TOO_LARGE;
+    }
+    Reset(out, TYPE_TEXT);
+    out.texts.resize(1);
+    out.texts[0] = std::move(text);
+    return 0;
+}
+
+void AssignText(Value& out, std::string_view text) {
+    Reset(out, TYPE_TEXT);
+    out.texts.resize(1);
+    out.texts[0].assign(text.data(), text.size());
+}
+
+void AssignNumber(Value& out, double number) {
+    Reset(out, TYPE_NUMBER);
+    out.texts.clear();
+    out.numbers.push_back(number);
+}
+
+void AssignTime(Value& out, const TimeDate& time) {
+    Reset(out, TYPE_TIME);
+    out.texts.clear();
+    out.times.push_back(time);
 }
 
 Status Truth(const Value& value, bool& truth) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notes_types.h"
@@ -32,6 +33,11 @@ Status SetTimes(Value& out, std::vector<TimeDate> times);
 Status SetTexts(Value& out, std::vector<std::string> texts);
 Status SetNumber(Value& out, double number);
 Status SetText(Value& out, std::string text);
+
+// A single text, number or time as it stands (no limits to check), kept in out's buffers.
+void AssignText(Value& out, std::string_view text);
+void AssignNumber(Value& out, double number);
+void AssignTime(Value& out, const TimeDate& time);
 
 // A number's truth: true when any entry is nonzero. ERR_FORMULA_TYPE for other kinds.
 Status Truth(const Value& value, bool& truth);
