@@ -214,6 +214,7 @@ bool Decode(const uint8_t* bytes, std::size_t size, Value& out, std::size_t& use
     // Every member is set anew, but the buffers out already has are kept: a formula reads
     // an item into the same values cell after cell without allocating.
     out.type = ReadU16(bytes);
+    out.verbatim = false;
     out.numbers.clear();
     out.numberRanges.clear();
     out.times.clear();

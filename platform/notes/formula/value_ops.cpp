@@ -40,6 +40,7 @@ namespace {
 // Gives out its type and empties every member but texts, keeping their buffers.
 void Reset(Value& out, uint16_t type) {
     out.type = type;
+    out.verbatim = false;
     out.numbers.clear();
     out.numberRanges.clear();
     out.times.clear();
