@@ -1,9 +1,9 @@
 #include "child_run.h"
+#include "clock.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,12 +12,6 @@
 
 namespace bench {
 namespace {
-
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 void Redirect(int fd, const std::string& path, int flags) {
     int opened = open(path.c_str(), flags, 0644);

@@ -1,6 +1,6 @@
 #include "core_cases.h"
+#include "clock.h"
 
-#include <time.h>
 
 #include <vector>
 
@@ -11,12 +11,6 @@
 
 namespace bench {
 namespace {
-
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 std::vector<std::string> Entries(const char* prefix, int count) {
     std::vector<std::string> entries;

@@ -1,9 +1,9 @@
 #include "probe.h"
+#include "clock.h"
 
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +21,6 @@ namespace {
 
 using ExportViewFn = Status(NOTESAPI*)(void* view, uint16_t unused1, uint32_t module, uint32_t unused2, char* name);
 using DllMainFn = int (*)(void* instance, uint32_t reason, void* reserved);
-
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 double HeapInUseMiB() {
     struct mallinfo2 info = mallinfo2();

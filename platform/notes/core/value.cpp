@@ -213,13 +213,7 @@ bool Decode(const uint8_t* bytes, std::size_t size, Value& out, std::size_t& use
     }
     // Every member is set anew, but the buffers out already has are kept: a formula reads
     // an item into the same values cell after cell without allocating.
-    out.type = ReadU16(bytes);
-    out.verbatim = false;
-    out.numbers.clear();
-    out.numberRanges.clear();
-    out.times.clear();
-    out.timeRanges.clear();
-    out.raw.clear();
+    ResetValue(out, ReadU16(bytes));
     const uint8_t* p = bytes + 2;
     std::size_t n = size - 2;
     switch (out.type) {
@@ -308,6 +302,16 @@ bool Decode(const uint8_t* bytes, std::size_t size, Value& out, std::size_t& use
 }
 
 }  // namespace
+
+void ResetValue(Value& value, uint16_t type) {
+    value.type = type;
+    value.verbatim = false;
+    value.numbers.clear();
+    value.numberRanges.clear();
+    value.times.clear();
+    value.timeRanges.clear();
+    value.raw.clear();
+}
 
 bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out, std::size_t* used) {
     std::size_t taken = 0;

@@ -35,21 +35,6 @@ std::size_t EntryCount(const Value& value) {
     return 0;
 }
 
-namespace {
-
-// Gives out its type and empties every member but texts, keeping their buffers.
-void Reset(Value& out, uint16_t type) {
-    out.type = type;
-    out.verbatim = false;
-    out.numbers.clear();
-    out.numberRanges.clear();
-    out.times.clear();
-    out.timeRanges.clear();
-    out.raw.clear();
-}
-
-}  // namespace
-
 // The setters fill out in place where they can, so that a value that goes on being reused
 // (the evaluator's operands, the result) keeps its buffers from cell to cell.
 Status SetNumbers(Value& out, std::vector<double> numbers) {
@@ -64,7 +49,7 @@ Status SetNumbers(Value& out, std::vector<double> numbers) {
             return ERR_FORMULA_EVALUATION;
         }
     }
-    Reset(out, TYPE_NUMBER_RANGE);
+    ResetValue(out, TYPE_NUMBER_RANGE);
     out.texts.clear();
     out.numbers = std::move(numbers);
     return 0;
@@ -76,10 +61,10 @@ Status SetTimes(Value& out, std::vector<TimeDate> times) {
     }
     out.texts.clear();
     if (times.size() == 1) {
-        Reset(out, TYPE_TIME);
+        ResetValue(out, TYPE_TIME);
         out.times.push_back(times.front());
     } else {
-        Reset(out, TYPE_TIME_RANGE);
+        ResetValue(out, TYPE_TIME_RANGE);
         out.times = std::move(times);
     }
     return 0;
@@ -100,11 +85,11 @@ Status SetTexts(Value& out, std::vector<std::string> texts) {
         return ERR_FORMULA_TOO_LARGE;
     }
     if (texts.size() == 1) {
-        Reset(out, TYPE_TEXT);
+        ResetValue(out, TYPE_TEXT);
         out.texts.resize(1);
         out.texts[0] = std::move(texts.front());
     } else {
-        Reset(out, TYPE_TEXT_LIST);
+        ResetValue(out, TYPE_TEXT_LIST);
         out.texts = std::move(texts);
     }
     return 0;
@@ -114,7 +99,7 @@ Status SetNumber(Value& out, double number) {
     if (!std::isfinite(number)) {
         return ERR_FORMULA_EVALUATION;
     }
-    Reset(out, TYPE_NUMBER);
+    ResetValue(out, TYPE_NUMBER);
     out.texts.clear();
     out.numbers.push_back(number);
     return 0;
@@ -124,26 +109,26 @@ Status SetText(Value& out, std::string text) {
     if (text.size() > kMaxTextBytes) {
         return ERR_FORMULA_TOO_LARGE;
     }
-    Reset(out, TYPE_TEXT);
+    ResetValue(out, TYPE_TEXT);
     out.texts.resize(1);
     out.texts[0] = std::move(text);
     return 0;
 }
 
 void AssignText(Value& out, std::string_view text) {
-    Reset(out, TYPE_TEXT);
+    ResetValue(out, TYPE_TEXT);
     out.texts.resize(1);
     out.texts[0].assign(text.data(), text.size());
 }
 
 void AssignNumber(Value& out, double number) {
-    Reset(out, TYPE_NUMBER);
+    ResetValue(out, TYPE_NUMBER);
     out.texts.clear();
     out.numbers.push_back(number);
 }
 
 void AssignTime(Value& out, const TimeDate& time) {
-    Reset(out, TYPE_TIME);
+    ResetValue(out, TYPE_TIME);
     out.texts.clear();
     out.times.push_back(time);
 }

@@ -52,6 +52,10 @@ bool EncodeValue(const Value& value, std::vector<uint8_t>& out);
 // when given, receives how many bytes the layout took, type word included.
 bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out, std::size_t* used = nullptr);
 
+// Gives value a type (not raw) and empties every member but texts, keeping the buffers, so
+// that a value filled again and again does not allocate each time.
+void ResetValue(Value& value, uint16_t type);
+
 // Little-endian helpers for unaligned fields.
 uint16_t ReadU16(const uint8_t* p);
 uint32_t ReadU32(const uint8_t* p);
