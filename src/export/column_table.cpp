@@ -136,7 +136,7 @@ Status LoadColumnTable(uint32_t descriptorArray, uint16_t count) {
     if (descriptors == NULL) {
         /* The diagnostic a caller may look for comes before the page, which is not started:
          * without the columns there is nothing to export. */
-        WriteHtml(PAGE_NO_DESCRIPTORS);
+        WritePiece(PAGE_NO_DESCRIPTORS);
         status = MSG_LOCK_FAILED;
     } else {
         for (i = 0; i < count && status == 0; i++) {

@@ -8,7 +8,6 @@
 #include "column_table.h"
 #include "notes_api.h"
 #include "output_stream.h"
-#include "page_output.h"
 #include "page_pieces.h"
 #include "ui/report_message.h"
 #include "resource.h"
@@ -111,8 +110,7 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
 
 static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t module) {
     Status status = 0;
-    WriteCellStart();
-    WriteHtml(PAGE_FONT_START);
+    WritePiece(PAGE_DATA_CELL_START);
     /* Once a write has failed no more Notes work is done for the row, so that no later
      * failure shows its message before the write's. */
     status = OutputWriteStatus();
@@ -128,8 +126,7 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
     if (status != 0) {
         return status;
     }
-    WriteHtml(PAGE_FONT_END);
-    WriteHtml(PAGE_CELL_END);
+    WritePiece(PAGE_DATA_CELL_END);
     return 0;
 }
 
@@ -141,7 +138,7 @@ Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
         ReportMessage(module, MSG_OPEN_NOTE);
         return status;
     }
-    WriteHtml(PAGE_ROW_START);
+    WritePiece(PAGE_ROW_START);
     for (c = 0; c < ColumnTable.count && c < COLUMN_TABLE_SLOTS; c++) {
         /* Once a write has failed nothing more reaches the page: the row stops there, so
          * that no later failure is shown in place of the write's. */
@@ -154,7 +151,7 @@ Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
             return status;
         }
     }
-    WriteHtml(PAGE_ROW_END);
+    WritePiece(PAGE_ROW_END);
     if (OutputWriteStatus() != 0) {
         NoteClose(note);
         return OutputWriteStatus();

@@ -1,5 +1,5 @@
-/* The page file: opening, writing markup and escaped document text, closing, and remembering
- * a failed write so that the run can report it. */
+/* The page file: opening, buffering markup and escaped document text, closing, and
+ * remembering a failed write so that the run can report it. */
 #include "output_stream.h"
 
 #include <string.h>
@@ -11,18 +11,32 @@ FILE* OutputStream = NULL;
 /* Set by the first failed write or close of the current page. */
 static int OutputFailed = 0;
 
-/* Escaped text is built here chunk by chunk; the margin holds the longest entity. */
-#define ESCAPE_CHUNK_SIZE 4096
-#define LONGEST_ENTITY 6
-static char EscapeChunk[ESCAPE_CHUNK_SIZE];
+static char PageBuffer[PAGE_BUFFER_SIZE];
+static uint32_t PageBufferUsed = 0;
 
 int OpenOutputStream(const char* fileName) {
     OutputFailed = 0;
+    PageBufferUsed = 0;
     OutputStream = fopen(fileName, "w+");
     return OutputStream != NULL;
 }
 
+/* One write of what the buffer holds; a write that does not take it all ends the page. */
+static void FlushPageBuffer(void) {
+    uint32_t used = PageBufferUsed;
+    PageBufferUsed = 0;
+    if (OutputStream == NULL || used == 0) {
+        return;
+    }
+    if (fwrite(PageBuffer, 1, used, OutputStream) != used || ferror(OutputStream)) {
+        OutputFailed = 1;
+        fclose(OutputStream);
+        OutputStream = NULL;
+    }
+}
+
 void CloseOutputStream(void) {
+    FlushPageBuffer();
     if (OutputStream == NULL) {
         return;
     }
@@ -32,62 +46,72 @@ void CloseOutputStream(void) {
     OutputStream = NULL;
 }
 
-/* One write call of count bytes; a write that sets the error indicator ends the page. */
-static void WriteBytes(const char* bytes, size_t count) {
+void WriteHtmlBytes(const char* bytes, uint32_t count) {
     if (OutputStream == NULL || count == 0) {
         return;
     }
-    fwrite(bytes, 1, count, OutputStream);
-    if (ferror(OutputStream)) {
-        OutputFailed = 1;
-        fclose(OutputStream);
-        OutputStream = NULL;
+    while (count > PAGE_BUFFER_SIZE - PageBufferUsed) {
+        uint32_t room = PAGE_BUFFER_SIZE - PageBufferUsed;
+        memcpy(PageBuffer + PageBufferUsed, bytes, room);
+        PageBufferUsed = PAGE_BUFFER_SIZE;
+        bytes += room;
+        count -= room;
+        FlushPageBuffer();
+        if (OutputStream == NULL) {
+            return;
+        }
     }
+    memcpy(PageBuffer + PageBufferUsed, bytes, count);
+    PageBufferUsed += count;
 }
 
 void WriteHtml(const char* text) {
     if (text == NULL) {
         return;
     }
-    WriteBytes(text, strlen(text));
+    WriteHtmlBytes(text, static_cast<uint32_t>(strlen(text)));
 }
 
-/* The entity for a character that must not reach the page as it stands, or null. */
-static const char* EntityFor(char c) {
+/* The five characters that need an entity all lie in '"' (0x22) to '>' (0x3E): one range
+ * check and one bit of a mask tell them from every other byte. */
+#define ENTITY_RANGE_FIRST 0x22u
+#define ENTITY_RANGE_SPAN (0x3Eu - ENTITY_RANGE_FIRST)
+#define ENTITY_MASK                                                                             \
+    ((1u << ('"' - ENTITY_RANGE_FIRST)) | (1u << ('&' - ENTITY_RANGE_FIRST)) |                  \
+     (1u << ('\'' - ENTITY_RANGE_FIRST)) | (1u << ('<' - ENTITY_RANGE_FIRST)) |                 \
+     (1u << ('>' - ENTITY_RANGE_FIRST)))
+/* offset: the byte minus ENTITY_RANGE_FIRST, as unsigned (bytes below the range wrap high). */
+#define NEEDS_ENTITY(offset) ((offset) <= ENTITY_RANGE_SPAN && ((ENTITY_MASK >> (offset)) & 1u) != 0)
+
+static void WriteEntity(char c) {
     switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        case '\'': return "&#39;";
-        default: return NULL;
+        case '&': WritePiece("&amp;"); break;
+        case '<': WritePiece("&lt;"); break;
+        case '>': WritePiece("&gt;"); break;
+        case '"': WritePiece("&quot;"); break;
+        default: WritePiece("&#39;"); break;
     }
 }
 
 void WriteHtmlText(const char* text, uint32_t length) {
-    size_t used = 0;
+    uint32_t start = 0;
     uint32_t i;
     if (OutputStream == NULL || text == NULL) {
         return;
     }
+    /* Runs of plain bytes are copied whole; each special character becomes its entity. */
     for (i = 0; i < length; i++) {
-        const char* entity = EntityFor(text[i]);
-        if (used + LONGEST_ENTITY > ESCAPE_CHUNK_SIZE) {
-            WriteBytes(EscapeChunk, used);
-            used = 0;
+        uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - ENTITY_RANGE_FIRST;
+        if (NEEDS_ENTITY(offset)) {
+            WriteHtmlBytes(text + start, i - start);
+            WriteEntity(text[i]);
+            start = i + 1;
             if (OutputStream == NULL) {
                 return;
             }
         }
-        if (entity == NULL) {
-            EscapeChunk[used++] = text[i];
-        } else {
-            size_t entityLength = strlen(entity);
-            memcpy(EscapeChunk + used, entity, entityLength);
-            used += entityLength;
-        }
     }
-    WriteBytes(EscapeChunk, used);
+    WriteHtmlBytes(text + start, length - start);
 }
 
 void WriteHtmlTextZ(const char* text) {

@@ -1,4 +1,6 @@
-/* The one output file of an export and the only route by which text reaches it. */
+/* The one output file of an export and the only route by which text reaches it. Every byte
+ * goes through one buffer of the filter's own, written to the file when it is full and when
+ * the page is closed, so a piece of markup costs a copy, not a write. */
 #ifndef TABULOR_OUTPUT_STREAM_H
 #define TABULOR_OUTPUT_STREAM_H
 
@@ -6,23 +8,33 @@
 
 #include "notes_types.h"
 
+/* The bytes the page buffer holds before it goes to the file. */
+#define PAGE_BUFFER_SIZE 65536u
+
 /* The open page, or null when none is open (none yet, closed, or closed by a failed write). */
 extern FILE* OutputStream;
 
 /* Opens the page file in mode "w+" (created or truncated). False when it cannot be opened. */
 int OpenOutputStream(const char* fileName);
 
-/* Closes the page file if it is still open; a failing close counts as a failed write. */
+/* Writes what the buffer still holds and closes the page file if it is still open; a failure
+ * of either counts as a failed write. */
 void CloseOutputStream(void);
 
-/* Writes a piece of markup or fixed text as it stands, in one write. Nothing happens with no
- * stream open or for an empty text. A write that leaves the stream's error indicator set
- * closes the stream, so later writes are skipped, and is remembered. */
+/* Writes count bytes of markup or fixed text as they stand. Nothing happens with no stream
+ * open. A write of the buffer to the file that fails closes the stream, so later writes are
+ * skipped, and is remembered. */
+void WriteHtmlBytes(const char* bytes, uint32_t count);
+
+/* A piece of markup written as a string literal, its length known at compile time. */
+#define WritePiece(literal) WriteHtmlBytes("" literal, static_cast<uint32_t>(sizeof(literal) - 1))
+
+/* The same for a NUL-terminated markup text. */
 void WriteHtml(const char* text);
 
 /* Writes length bytes of document text (a title, a cell value) with the five characters
- * that could change the page's structure written as entities. Text of any length goes out
- * in chunks through a fixed buffer; failures are handled as by WriteHtml. */
+ * that could change the page's structure written as entities, straight into the buffer.
+ * Failures are handled as by WriteHtmlBytes. */
 void WriteHtmlText(const char* text, uint32_t length);
 
 /* The same for a NUL-terminated document text. */

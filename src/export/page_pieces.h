@@ -1,5 +1,6 @@
 /* The pieces of markup and fixed text that make up the page, each written once. The page is
- * the pieces one after another, with nothing between them. */
+ * the pieces one after another, with nothing between them. They are string literals, so the
+ * pieces that always follow one another are joined at compile time and written whole. */
 #ifndef TABULOR_PAGE_PIECES_H
 #define TABULOR_PAGE_PIECES_H
 
@@ -39,6 +40,18 @@
 #define PAGE_TABLE_END "</table>"
 #define PAGE_BODY_END "</body>"
 #define PAGE_HTML_END "</html>"
+
+/* The runs of pieces written together. */
+#define PAGE_HEAD                                                                            \
+    PAGE_HTML_START PAGE_AUTHOR PAGE_GENERATOR PAGE_TITLE PAGE_BODY_START PAGE_BANNER       \
+    PAGE_TABLE_START PAGE_TITLES_START PAGE_ROW_START
+#define PAGE_CELL_START PAGE_CELL_OPEN PAGE_CELL_TAG PAGE_CELL_ALIGN PAGE_CELL_CLOSE
+#define PAGE_TITLE_CELL_START PAGE_CELL_START PAGE_TITLE_FONT_START
+#define PAGE_TITLE_CELL_END PAGE_TITLE_FONT_END PAGE_CELL_END
+#define PAGE_TITLE_ROW_END PAGE_ROW_END PAGE_TITLES_END
+#define PAGE_DATA_CELL_START PAGE_CELL_START PAGE_FONT_START
+#define PAGE_DATA_CELL_END PAGE_FONT_END PAGE_CELL_END
+#define PAGE_END PAGE_TABLE_END PAGE_BODY_END PAGE_HTML_END
 
 /* Written instead of the titles' source when the host's descriptor array cannot be locked;
  * it comes before the page starts. */

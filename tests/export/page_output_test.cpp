@@ -1,5 +1,5 @@
-// The page file: the head, title row and end byte for byte, one write per piece, escaped
-// document text, no stream and empty texts, and writes that fail.
+// The page file: the head, title row and end byte for byte, writes of the whole page buffer,
+// escaped document text, no stream and empty texts, and writes that fail.
 #include <unistd.h>
 
 #include <cstring>
@@ -64,7 +64,9 @@ ssize_t RecordWrite(void* cookie, const char* bytes, size_t size) {
     return static_cast<ssize_t>(size);
 }
 
-TEST_F(PageOutputTest, EveryPieceAndEveryTitleIsOneWrite) {
+// The pieces, titles and text go out in writes of the whole page buffer, the last one at
+// the close: never a write per piece.
+TEST_F(PageOutputTest, ThePageGoesOutInWritesOfTheWholeBuffer) {
     std::vector<std::string> writes;
     cookie_io_functions_t io{};
     io.write = RecordWrite;
@@ -72,28 +74,24 @@ TEST_F(PageOutputTest, EveryPieceAndEveryTitleIsOneWrite) {
     ASSERT_NE(OutputStream, nullptr);
     setvbuf(OutputStream, nullptr, _IONBF, 0);
     SetTitles({"A & B", "Total"});
+    const std::string text(150 * 1024, 'v');
     WritePageHeader(2);
+    WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
     WritePageFooter();
+    EXPECT_EQ(writes.size(), 2u);  // two full buffers so far; the rest waits for the close
     CloseOutputStream();
+    EXPECT_EQ(OutputWriteStatus(), 0);
 
-    std::vector<std::string> cell = {"<", "td", " align='center'", ">", "<b><font color='#4169E1'>"};
-    std::vector<std::string> expected = {
-        "<html>",
-        "<head><meta name='Author' content='Korvane'>",
-        "<meta name='generator' content='Korvane - Tabulor for Lotus Notes'>",
-        "<title>Tabulor for Lotus Notes V 2.0</title></head>",
-        "<body bgcolor='#FFFFE2'>",
-        "<center><H2><font color='#FF0000'>Korvane <a href=http://korvane.example/>korvane.example</a>"
-        " - Tabulor V 2.0 - June 2004, Windows NT/Intel</font></H2></center>",
-        "<table width='100%' border='1' cellpadding='0' cellspacing='0'>",
-        "<thead bgcolor='#BBDDFF'>",
-        "<tr>"};
-    for (const char* title : {"A &amp; B", "Total"}) {
-        expected.insert(expected.end(), cell.begin(), cell.end());
-        expected.insert(expected.end(), {title, "</font></b>", "</td>"});
+    const std::string page = kPageHead + TitleRow({"A &amp; B", "Total"}) + text + kPageEnd;
+    ASSERT_EQ(writes.size(), 3u);
+    std::string written;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (i + 1 < writes.size()) {
+            EXPECT_EQ(writes[i].size(), PAGE_BUFFER_SIZE);
+        }
+        written += writes[i];
     }
-    expected.insert(expected.end(), {"</tr>", "</thead>", "</table>", "</body>", "</html>"});
-    EXPECT_EQ(writes, expected);
+    EXPECT_EQ(written, page);
 }
 
 TEST_F(PageOutputTest, TitlesAreWrittenAsTextNotMarkup) {
@@ -147,13 +145,12 @@ TEST_F(PageOutputTest, NothingHappensWithoutAStream) {
 TEST_F(PageOutputTest, AnEmptyTextWritesNothing) {
     ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
     WriteHtml("<tr>");
-    long before = std::ftell(OutputStream);
     WriteHtml("");
+    WriteHtmlBytes("ignored", 0);
     WriteHtmlText("ignored", 0);
     WriteHtmlTextZ("");
-    EXPECT_EQ(std::ftell(OutputStream), before);
-    EXPECT_FALSE(std::ferror(OutputStream));
     CloseOutputStream();
+    EXPECT_EQ(OutputWriteStatus(), 0);
     EXPECT_EQ(ReadFile(PagePath()), "<tr>");
 }
 
@@ -162,7 +159,7 @@ TEST_F(PageOutputTest, AFailedWriteClosesTheStreamAndIsRemembered) {
     std::filesystem::create_symlink("/dev/full", PagePath());
     struct Case {
         const char* name;
-        std::size_t size;  // a write larger than the stream's buffer fails at once
+        std::size_t size;  // a write larger than the page buffer fails at once
     } cases[] = {{"a write that reaches the disk", 100 * 1024}, {"a write that fails only at the close", 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +167,7 @@ TEST_F(PageOutputTest, AFailedWriteClosesTheStreamAndIsRemembered) {
         EXPECT_EQ(OutputWriteStatus(), 0);
         std::string text(c.size, 'x');
         WriteHtml(text.c_str());
-        if (c.size > BUFSIZ) {
+        if (c.size > PAGE_BUFFER_SIZE) {
             EXPECT_EQ(OutputStream, nullptr);
             EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
             WriteHtml("<tr>");  // skipped

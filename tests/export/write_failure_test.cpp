@@ -1,9 +1,8 @@
 // Exports onto a full disk or past a file-size limit: the run reports the failed write with
 // 13190 unless a Notes failure came first, and the file keeps what reached it.
-#include <sys/stat.h>
-
 #include <set>
 
+#include "export/output_stream.h"
 #include "export_fixture.h"
 #include "notescore/status.h"
 
@@ -22,7 +21,7 @@ protected:
     void ThreeNotes() {
         SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Double", "", "Amount * 2", 0, {}, {}}});
         AddNote(0x10, {{"Customer", Value::Text("Amber")}, {"Amount", Value::Number(1)}});
-        AddNote(0x20, {{"Customer", Value::Text(std::string(60000, 'x'))}, {"Amount", Value::Number(2)}});
+        AddNote(0x20, {{"Customer", Value::Text(std::string(65000, 'x'))}, {"Amount", Value::Number(2)}});
         AddNote(0x30, {{"Customer", Value::Text("Cyan")}, {"Amount", Value::Number(3)}});
     }
 
@@ -35,7 +34,7 @@ TEST_F(WriteFailureTest, AFullDiskIsReportedAndTheRunStops) {
         std::vector<NoteId> view;
         unsigned notesOpened;
     } cases[] = {
-        // The page fits the stream's buffer, so only the close finds the disk full.
+        // The page fits the page buffer, so only the close finds the disk full.
         {"failing at the close", {0x10, 0x30}, 2},
         // The long value reaches the disk in the second row; the third is never written.
         {"failing in a row", {0x10, 0x20, 0x30}, 2},
@@ -117,9 +116,7 @@ TEST_F(WriteFailureTest, ARowStopsAtAWriteThatFailsInACellsOpeningPieces) {
     const std::string cellStart = "<td align='center'><font color='#4169E1'>";
     const std::string before = kPageHead + TitleRow({"Customer", "Double"}) + "<tr>" + cellStart;
     const std::string between = "</font></td>" + cellStart;
-    struct stat full {};
-    ASSERT_EQ(stat("/dev/full", &full), 0);
-    const std::size_t buffer = static_cast<std::size_t>(full.st_blksize);  // the stream's buffer
+    const std::size_t buffer = PAGE_BUFFER_SIZE;
     ASSERT_GT(buffer, before.size() + between.size() + 40);
     OntoAFullDisk();
     std::set<Status> seen;
@@ -145,7 +142,7 @@ TEST_F(WriteFailureTest, ARowStopsAtAWriteThatFailsInACellsOpeningPieces) {
 
 // Past a file-size limit the page keeps exactly what reached the file before the limit.
 TEST_F(WriteFailureTest, AFileSizeLimitKeepsThePageUpToTheLimit) {
-    const std::string full = ExpectedPage({"Customer", "Double"}, {{"Amber", "2"}, {std::string(60000, 'x'), "4"}, {"Cyan", "6"}});
+    const std::string full = ExpectedPage({"Customer", "Double"}, {{"Amber", "2"}, {std::string(65000, 'x'), "4"}, {"Cyan", "6"}});
     Outcome outcome;
     WithFileSizeLimit(32 * 1024, [&] { outcome = Run(); });
     EXPECT_EQ(outcome.status, MSG_WRITE_OUTPUT_FILE);
