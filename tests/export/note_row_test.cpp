@@ -229,6 +229,32 @@ TEST_F(NoteRowTest, AResultThatDoesNotHoldItsValueStopsTheExport) {
     EXPECT_AUDIT_CLEAN();
 }
 
+// Items whose bytes are shorter than their type's layout reach a formula as they are: the
+// result does not hold its value, and the export stops with 13193 and its message.
+TEST_F(NoteRowTest, MalformedItemBytesThroughAFormulaStopTheExport) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"number of 2 bytes", {0x00, 0x03, 0x01, 0x02}},
+        {"number list of 3 in 14 bytes", {0x01, 0x03, 0x03, 0x00, 0x00, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"time range without its bounds", {0x01, 0x04, 0x00, 0x00, 0x01, 0x00}},
+        {"text list without its count", {0x01, 0x05}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOver();
+        SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Bad", "", "Bad", 0, {}, {}}});
+        AddNote(0x10, {{"Customer", Value::Text("Amber")}});
+        ASSERT_TRUE(notescore::AddRawItem(db, 0x10, "Bad", c.bytes));
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, MSG_MALFORMED_RESULT);
+        EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_MALFORMED_RESULT)});
+        EXPECT_EQ(outcome.page, kPageHead + TitleRow({"Customer", "Bad"}) + "<tr>" + kCellStart + "Amber" + kCellEnd + kCellStart);
+        EXPECT_AUDIT_CLEAN();
+    }
+}
+
 // A text list entry that fails with a status whose low 14 bits are 0 is still a failure:
 // the export stops with that status, and nothing of an earlier cell's text is shown.
 TEST_F(NoteRowTest, AListEntryFailureWithoutLowBitsStillStops) {
