@@ -1,6 +1,9 @@
 // Exports that fail part-way or cannot start, as a user meets them: a file-size limit, a
 // formula too long for the filter, a folder the user may not write to.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fstream>
 
@@ -28,6 +31,30 @@ TEST_F(HostRun, AFileSizeLimitIsAFailedWriteNotADeath) {
         EXPECT_NE(run.err.find(text), std::string::npos) << "missing: " << text << "\n" << run.err;
     }
     EXPECT_EQ(fs::file_size(page + ".html"), 8192u);
+}
+
+// Standard error into a pipe nobody reads any more (`tabulor-host ... 2>&1 | true`): the
+// host's lines are lost, but the host is not killed by SIGPIPE and the page is whole.
+TEST_F(HostRun, AClosedPipeOnStandardErrorDoesNotKillTheHost) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+    std::string page = (dir_ / "page").string();
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        dup2(in, STDIN_FILENO);
+        dup2(pipeFds[1], STDERR_FILENO);
+        execl(TABULOR_HOST_PATH, TABULOR_HOST_PATH, "--scope", "all", "-o", page.c_str(), kSample.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(DataRows(ReadFile(page + ".html")), 48);
 }
 
 // A view whose one formula column is a text literal of `letters` characters: its text as
