@@ -82,6 +82,35 @@ std::string Bytes(std::uintmax_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
+// Everything the user needs after a failed export: the status and its meaning, why the page
+// could not be created, where the export stopped, what to do, and what the page holds.
+void ReportFailure(Status status, const std::vector<std::string>& messages, const notescore::ExportActivity& activity,
+                   const PreparedView& view, const PageSnapshot& page, uint32_t token) {
+    if (status != 0) {
+        Say("export failed: the filter returned status " + DescribeStatus(status, token));
+    } else {
+        Say("export failed: the filter returned 0 but showed " + std::to_string(messages.size()) +
+            (messages.size() == 1 ? " message" : " messages"));
+    }
+    if (status == MSG_OPEN_OUTPUT_FILE) {
+        Say("the page " + page.Path() + " cannot be created: " + WhyPageCannotBeCreated(page.Path()));
+    }
+    StopPlace place;
+    place.status = status;
+    place.activity = activity;
+    place.columns = &view.Loaded().columns;
+    place.closeFailed = ShowedMessage(messages, MSG_CLOSE_NOTE, token);
+    for (const std::string& line : DescribeStopPlace(place)) {
+        Say(line);
+    }
+    if (const char* advice = FilterStatusAdvice(status)) {
+        Say(advice);
+    }
+    if (page.WrittenSince()) {
+        Say(page.Path() + " is incomplete: it holds " + Bytes(page.Bytes()) + ", what the filter wrote before it stopped");
+    }
+}
+
 void WarnAboutLeftovers() {
     if (!notescore::LibraryLeftNothing()) {
         Say("warning: the filter left Notes objects behind or misused handles:\n" + notescore::AuditReport());
@@ -169,30 +198,7 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
         return kExitCancelled;
     }
     if (status != 0 || !messages.empty()) {
-        if (status != 0) {
-            Say("export failed: the filter returned status " + DescribeStatus(status, token));
-        } else {
-            Say("export failed: the filter returned 0 but showed " + std::to_string(messages.size()) +
-                (messages.size() == 1 ? " message" : " messages"));
-        }
-        if (status == MSG_OPEN_OUTPUT_FILE) {
-            Say("the page " + page + " cannot be created: " + WhyPageCannotBeCreated(page));
-        }
-        StopPlace place;
-        place.status = status;
-        place.activity = activity;
-        place.columns = &view.Loaded().columns;
-        place.closeFailed = ShowedMessage(messages, MSG_CLOSE_NOTE, token);
-        for (const std::string& line : DescribeStopPlace(place)) {
-            Say(line);
-        }
-        if (const char* advice = FilterStatusAdvice(status)) {
-            Say(advice);
-        }
-        if (pageBefore.WrittenSince()) {
-            Say(page + " is incomplete: it holds " + Bytes(pageBefore.Bytes()) +
-                ", what the filter wrote before it stopped");
-        }
+        ReportFailure(status, messages, activity, view, pageBefore, token);
         return kExitExportFailed;
     }
     if (!pageBefore.WrittenSince()) {

@@ -205,14 +205,29 @@ std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
         }
         if (key == kKeyTab || key == kKeyBackTab || key == kKeyUp || key == kKeyDown || key == kKeyLeft ||
             key == kKeyRight) {
-            if (choices.empty()) {
+            bool arrow = key != kKeyTab && key != kKeyBackTab;
+            bool back = key == kKeyBackTab || key == kKeyUp || key == kKeyLeft;
+            // Tab stops once at a group of radio buttons, on the chosen one; the arrows go
+            // through every control.
+            std::vector<std::size_t> stops;
+            for (std::size_t i = 0; i < choices.size(); ++i) {
+                bool radio = KindOf(*choices[i]->control) == ControlKind::RadioButton;
+                if (arrow || !radio || choices[i]->checked || i == focused) {
+                    stops.push_back(i);
+                }
+            }
+            if (stops.empty()) {
                 continue;
             }
-            bool back = key == kKeyBackTab || key == kKeyUp || key == kKeyLeft;
-            std::size_t n = choices.size();
-            std::size_t next = focused >= n ? (back ? n - 1 : 0) : (back ? (focused + n - 1) % n : (focused + 1) % n);
-            const ControlView& target = *choices[next];
-            bool arrow = key != kKeyTab && key != kKeyBackTab;
+            std::size_t n = stops.size();
+            std::size_t at = n;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (stops[i] == focused) {
+                    at = i;
+                }
+            }
+            std::size_t next = at >= n ? (back ? n - 1 : 0) : (back ? (at + n - 1) % n : (at + 1) % n);
+            const ControlView& target = *choices[stops[next]];
             if (arrow && KindOf(*target.control) == ControlKind::RadioButton) {
                 return win32emu::Click(target.control->id);
             }

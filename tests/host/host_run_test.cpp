@@ -189,6 +189,13 @@ const TerminalCase kTerminalCases[] = {
      {"closed with \"Cancel\""}},
     {"Tab round to OK: Shift-Tab back", {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\x1b[Z"},
                                         {"Export :", " "}}, 0, 48, {"closed with \"OK\", \"All documents\""}},
+    // Tab stops at the radio buttons once, on the chosen one: OK, Cancel, All documents, OK.
+    {"Tab stops once at the radio buttons", {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\t"},
+                                            {"Export :", "\t"}, {"Export :", " "}}, 0, 48,
+     {"closed with \"OK\", \"All documents\""}},
+    {"Shift-Tab to the chosen radio button, Down to the next", {{"About Tabulor", "\r"}, {"Export :", "\x1b[Z"}, {"Export :", "\x1b[B"},
+                                           {"(*) Selected documents", "\r"}}, 0, 8,
+     {"\"Selected documents\" chosen"}},
     // An arrow onto a radio button chooses it, as in a group of radio buttons.
     {"Up arrow from OK chooses Selected documents", {{"About Tabulor", "\r"}, {"Export :", "\x1b[A"},
                                                    {"(*) Selected documents", "\r"}}, 0, 8,
