@@ -213,6 +213,8 @@ TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
         {"text list without its count", Bytes({0x01, 0x05}), MSG_MALFORMED_RESULT, ""},
         {"text list with half its count", Bytes({0x01, 0x05, 0x00}), MSG_MALFORMED_RESULT, ""},
         {"empty text list", Bytes({0x01, 0x05, 0x00, 0x00}), 0, ""},
+        {"text list of 3 with 2 entry lengths", Bytes({0x01, 0x05, 0x03, 0x00}, 4), MSG_MALFORMED_RESULT, ""},
+        {"text list of 31 in 37 bytes", Bytes({0x01, 0x05, 0x1F, 0x00, 0x03, 0x00}, 31), MSG_MALFORMED_RESULT, ""},
         {"number list without its counts", Bytes({0x01, 0x03, 0x01, 0x00}), MSG_MALFORMED_RESULT, ""},
         {"number list of 3 in 12 bytes", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 8), MSG_MALFORMED_RESULT, ""},
         {"number list of 3 in 29 bytes", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 23), MSG_MALFORMED_RESULT, ""},
@@ -241,6 +243,34 @@ TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
             EXPECT_EQ(notescore::CallCount(ORDINAL_NumberToText) + notescore::CallCount(ORDINAL_TimeToText) +
                           notescore::CallCount(ORDINAL_TextListEntry),
                       0u);
+        }
+    }
+}
+
+// The entries of a text list are reached through the core, and each one it hands back must
+// lie inside the result: an entry running past the end is refused, never read.
+TEST_F(ValueFormatTest, TextListEntriesAreReadOnlyWithinTheResult) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        Status status;
+        std::string text;
+    } cases[] = {
+        {"an entry of 5 bytes with 2 left", Bytes({0x01, 0x05, 0x01, 0x00, 0x05, 0x00, 'a', 'b'}), MSG_MALFORMED_RESULT,
+         ""},
+        {"the second entry past the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x09, 0x00, 'a', 'b'}),
+         MSG_MALFORMED_RESULT, ""},
+        {"entries that end at the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 'a', 'b'}), 0, "a,b"},
+    };
+    ColumnRecord column = Column();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notescore::ResetCore();
+        GuardedBytes guarded(c.bytes);
+        CellText cell{nullptr, 0};
+        EXPECT_EQ(FormatResultValue(guarded.Data(), static_cast<uint32_t>(c.bytes.size()), &column, &cell), c.status);
+        if (c.status == 0) {
+            EXPECT_EQ(std::string(cell.text, cell.length), c.text);
         }
     }
 }
