@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "export/export_fixture.h"
 #include "export/output_stream.h"
@@ -47,7 +48,7 @@ std::size_t FileSize(const std::filesystem::path& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
 }
 
-TEST_F(WriteSweepTest, AWriteFailingAtEveryOffsetIsReportedOnce) {
+TEST_F(WriteSweepTest, AWriteFailingAtAnyOffsetIsReportedOnce) {
     // Long values in several rows, item and formula cells alike, with text to escape.
     SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Note", "", "Customer + \" & more\"", 0, {}, {}}});
     AddNote(0x10, {{"Customer", Value::Text(std::string(50000, 'a') + "<b>")}});
@@ -62,12 +63,14 @@ TEST_F(WriteSweepTest, AWriteFailingAtEveryOffsetIsReportedOnce) {
     // write fails after a different part of it reached the file: the first bytes, each side
     // of each point where the filter's buffer goes out, and the end, which the final flush
     // and the close write (the stream keeps the last part of it for the close). Every 499th
-    // offset in between, where a run only repeats its neighbours' case.
+    // offset in between, where a run only repeats its neighbours' case; with
+    // TABULOR_WRITE_SWEEP_ALL=1 in the environment, every offset of the page (some minutes).
+    const bool all = std::getenv("TABULOR_WRITE_SWEEP_ALL") != nullptr;
     const std::size_t kStart = 1024;
     const std::size_t kAround = 256;
     const std::size_t kEnd = 2048;  // more than the stream keeps for the close here
     auto swept = [&](std::size_t offset) {
-        if (offset < kStart || offset + kEnd > page.size() || offset % 499 == 0) return true;
+        if (all || offset < kStart || offset + kEnd > page.size() || offset % 499 == 0) return true;
         for (std::size_t boundary = PAGE_BUFFER_SIZE; boundary < page.size(); boundary += PAGE_BUFFER_SIZE) {
             if (offset + kAround >= boundary && offset <= boundary + kAround) return true;
         }
