@@ -139,8 +139,8 @@ TEST_F(ValueFormatTest, AFailingConversionReturnsItsStatus) {
         {"entry status 0x8000", Value::TextList({"a", "b"}), ORDINAL_TextListEntry, 1, 0x8000, 0x8000},
         {"entry status 0xC000", Value::TextList({"a"}), ORDINAL_TextListEntry, 1, 0xC000, 0xC000},
         // Far past what the text buffer holds, every conversion is still made and checked.
-        {"entry 3,500 of 4,000", Value::TextList(std::vector<std::string>(4000, std::string(30, 'e'))),
-         ORDINAL_TextListEntry, 3500, 0x0307, 0x0307},
+        {"entry 35,000 of 40,000", Value::TextList(std::vector<std::string>(40000, "entry")), ORDINAL_TextListEntry,
+         35000, 0x0307, 0x0307},
         {"number 35,000 of 40,000", Value::Numbers(std::vector<double>(40000, 123456.789)), ORDINAL_NumberToText, 35000,
          0x0123, 0x0123},
         {"last upper bound of 20,000 number ranges",
