@@ -65,13 +65,6 @@ void WriteHtmlBytes(const char* bytes, uint32_t count) {
     PageBufferUsed += count;
 }
 
-void WriteHtml(const char* text) {
-    if (text == NULL) {
-        return;
-    }
-    WriteHtmlBytes(text, static_cast<uint32_t>(strlen(text)));
-}
-
 /* The five characters that need an entity all lie in '"' (0x22) to '>' (0x3E): one range
  * check and one bit of a mask tell them from every other byte. */
 #define ENTITY_RANGE_FIRST 0x22u

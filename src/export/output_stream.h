@@ -29,9 +29,6 @@ void WriteHtmlBytes(const char* bytes, uint32_t count);
 /* A piece of markup written as a string literal, its length known at compile time. */
 #define WritePiece(literal) WriteHtmlBytes("" literal, static_cast<uint32_t>(sizeof(literal) - 1))
 
-/* The same for a NUL-terminated markup text. */
-void WriteHtml(const char* text);
-
 /* Writes length bytes of document text (a title, a cell value) with the five characters
  * that could change the page's structure written as entities, straight into the buffer.
  * Failures are handled as by WriteHtmlBytes. */

@@ -132,7 +132,7 @@ TEST_F(PageOutputTest, LongDocumentTextIsEscapedWholeAcrossChunks) {
 
 TEST_F(PageOutputTest, NothingHappensWithoutAStream) {
     ASSERT_EQ(OutputStream, nullptr);
-    WriteHtml("<html>");
+    WritePiece("<html>");
     WriteHtmlTextZ("a & b");
     WritePageHeader(3);
     WritePageFooter();
@@ -144,8 +144,8 @@ TEST_F(PageOutputTest, NothingHappensWithoutAStream) {
 
 TEST_F(PageOutputTest, AnEmptyTextWritesNothing) {
     ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
-    WriteHtml("<tr>");
-    WriteHtml("");
+    WritePiece("<tr>");
+    WritePiece("");
     WriteHtmlBytes("ignored", 0);
     WriteHtmlText("ignored", 0);
     WriteHtmlTextZ("");
@@ -166,11 +166,11 @@ TEST_F(PageOutputTest, AFailedWriteClosesTheStreamAndIsRemembered) {
         ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
         EXPECT_EQ(OutputWriteStatus(), 0);
         std::string text(c.size, 'x');
-        WriteHtml(text.c_str());
+        WriteHtmlBytes(text.data(), static_cast<uint32_t>(text.size()));
         if (c.size > PAGE_BUFFER_SIZE) {
             EXPECT_EQ(OutputStream, nullptr);
             EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
-            WriteHtml("<tr>");  // skipped
+            WritePiece("<tr>");  // skipped
         }
         CloseOutputStream();
         EXPECT_EQ(OutputStream, nullptr);
@@ -189,7 +189,7 @@ TEST_F(PageOutputTest, AFileSizeLimitStopsThePageAtTheLimit) {
         std::string text(200 * 1024, 'y');
         WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
         EXPECT_EQ(OutputStream, nullptr);
-        WriteHtml("</html>");
+        WritePiece("</html>");
     });
     EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
     EXPECT_EQ(ReadFile(PagePath()), std::string(64 * 1024, 'y'));
