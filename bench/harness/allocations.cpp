@@ -3,6 +3,7 @@
 // through it too).
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "notes_api.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
+#include "notescore/timedate.h"
 #include "notescore/value.h"
 
 namespace {
@@ -63,6 +65,43 @@ double AllocationsPerCell(const std::string& formulaText, int cells) {
     NoteClose(note);
     notescore::ResetCore();
     return perCell;
+}
+
+double AllocationsPerItemRow(int rows) {
+    notescore::ResetCore();
+    uint32_t database = notescore::CreateDatabase("rows");
+    notescore::AddNote(database, 4);
+    TimeDate ordered{};
+    notescore::ParseIsoTime("2004-06-01 13:45", ordered);
+    const char* names[] = {"Customer", "City", "Quantity", "Price", "Ordered", "Tags"};
+    notescore::AddItem(database, 4, names[0], notescore::Value::Text("Customer & Co 123456"));
+    notescore::AddItem(database, 4, names[1], notescore::Value::Text("North Haverbrook"));
+    notescore::AddItem(database, 4, names[2], notescore::Value::Number(17));
+    notescore::AddItem(database, 4, names[3], notescore::Value::Number(1234.75));
+    notescore::AddItem(database, 4, names[4], notescore::Value::Time(ordered));
+    notescore::AddItem(database, 4, names[5], notescore::Value::TextList({"red", "green", "<blue>"}));
+    char text[256];
+    unsigned long before = 0;
+    for (int i = 0; i < rows + 10; ++i) {
+        if (i == 10) {
+            before = g_allocations;
+        }
+        uint32_t note = 0;
+        NoteOpen(database, 4, 0, &note);
+        for (const char* name : names) {
+            uint16_t type = 0;
+            BlockId item{}, value{};
+            uint32_t length = 0;
+            auto nameLength = static_cast<uint16_t>(std::strlen(name));
+            ItemLookup(note, name, nameLength, nullptr, nullptr, nullptr, nullptr);
+            ItemLookup(note, name, nameLength, &item, &type, &value, &length);
+            ItemValueToText(type, value, length, text, 255, ',');
+        }
+        NoteClose(note);
+    }
+    double perRow = static_cast<double>(g_allocations - before) / rows;
+    notescore::ResetCore();
+    return perRow;
 }
 
 }  // namespace bench

@@ -16,4 +16,8 @@ double TimeListCell(const std::string& formula, int entries, int& resultEntries,
 // cells have grown the core's buffers.
 double AllocationsPerCell(const std::string& formula, int cells);
 
+// Allocations of one row of six item cells (texts, numbers, a time, a text list) through
+// the item operations: open, two lookups and a conversion per cell, close.
+double AllocationsPerItemRow(int rows);
+
 }  // namespace bench

@@ -437,6 +437,7 @@ int Main(int argc, char** argv) {
                                     "@If(Quantity > 10; \"bulk\"; Quantity > 5; \"medium\"; \"small\")"}) {
             std::printf("%.1f allocations per cell of %s\n", AllocationsPerCell(formula, 1000), formula);
         }
+        std::printf("%.1f allocations per row of six item cells\n", AllocationsPerItemRow(1000));
         return 0;
     }
     if (command == "list-cell" && args.size() == 2) {

@@ -98,7 +98,9 @@ Status FormatTime(const TimeFormat* format, const TimeDate& time, std::string& o
     // A value missing one part shows the part it has, whatever the format asks for.
     const bool showDate = civil.hasDate && (show != TIME_SHOW_TIME || !civil.hasTime);
     const bool showTime = civil.hasTime && (show != TIME_SHOW_DATE || !civil.hasDate);
-    std::string text;
+    // Written straight into out, so that a caller reusing it allocates nothing.
+    std::string& text = out;
+    text.clear();
     if (showDate) {
         AppendDate(text, used.bytes[0], civil);
     }
@@ -111,7 +113,6 @@ Status FormatTime(const TimeFormat* format, const TimeDate& time, std::string& o
             text += " UTC";
         }
     }
-    out = std::move(text);
     return 0;
 }
 
