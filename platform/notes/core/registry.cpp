@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "handle_map.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -21,11 +23,6 @@ namespace {
 // A freed block's buffer is kept for the next block of its slot, up to this size. Under
 // AddressSanitizer every buffer is given back, so that a read after 143 is still caught.
 constexpr std::size_t kKeptBufferBytes = NOTESCORE_KEEPS_FREED_BYTES ? 64 * 1024 : 0;
-
-struct Entry {
-    uint32_t handle = 0;  // 0: empty
-    uint32_t slot = 0;
-};
 
 // Records in chunks of fixed size: they never move, and a slot is found by a shift.
 class RecordPool {
@@ -58,8 +55,7 @@ struct Registry {
     // whose buffer a block had before.
     std::vector<uint32_t> freeBlockSlots;
     std::vector<uint32_t> freeSlots;
-    std::vector<Entry> table{std::vector<Entry>(64)};  // a power of two, at most half full
-    std::size_t live = 0;
+    HandleMap table;
     std::vector<std::string> violations;
     std::vector<std::function<void()>> resetHooks;
     uint32_t nextHandle = 1;
@@ -71,50 +67,10 @@ Registry& TheRegistry() {
     return registry;
 }
 
-std::size_t Home(uint32_t handle, std::size_t mask) {
-    return static_cast<std::size_t>(handle * 2654435761u) & mask;
-}
-
-// The table index holding handle, or the empty index where it would go.
-std::size_t Probe(const Registry& r, uint32_t handle) {
-    const std::size_t mask = r.table.size() - 1;
-    std::size_t i = Home(handle, mask);
-    while (r.table[i].handle != 0 && r.table[i].handle != handle) {
-        i = (i + 1) & mask;
-    }
-    return i;
-}
-
-void Grow(Registry& r) {
-    std::vector<Entry> old(r.table.size() * 2);
-    old.swap(r.table);
-    for (const Entry& e : old) {
-        if (e.handle != 0) {
-            r.table[Probe(r, e.handle)] = e;
-        }
-    }
-}
-
-// Removes the entry at i and moves later entries of its run back, so no tombstones build up.
-void EraseAt(Registry& r, std::size_t i) {
-    const std::size_t mask = r.table.size() - 1;
-    std::size_t hole = i;
-    for (std::size_t j = (i + 1) & mask; r.table[j].handle != 0; j = (j + 1) & mask) {
-        std::size_t home = Home(r.table[j].handle, mask);
-        // The entry at j may fill the hole when its home does not lie in (hole, j].
-        bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
-        if (!between) {
-            r.table[hole] = r.table[j];
-            hole = j;
-        }
-    }
-    r.table[hole] = Entry{};
-}
-
 uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::string ownLabel) {
     Registry& r = TheRegistry();
     // Skip 0 (no handle) and any handle still alive after a wrap.
-    while (r.nextHandle == 0 || r.table[Probe(r, r.nextHandle)].handle != 0) {
+    while (r.nextHandle == 0 || r.table.Contains(r.nextHandle)) {
         ++r.nextHandle;
     }
     uint32_t handle = r.nextHandle++;
@@ -139,11 +95,7 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
     record.labelHasId = false;
     record.labelId = 0;
     r.handles[slot] = handle;
-    if ((r.live + 1) * 2 > r.table.size()) {
-        Grow(r);
-    }
-    r.table[Probe(r, handle)] = Entry{handle, slot};
-    ++r.live;
+    r.table.Insert(handle, slot);
     return handle;
 }
 
@@ -184,16 +136,10 @@ uint32_t RegisterObject(ObjectKind kind, Owner owner, std::string label) {
 
 bool UnregisterObject(uint32_t handle) {
     Registry& r = TheRegistry();
-    if (handle == 0) {
+    uint32_t slot = r.table.Erase(handle);
+    if (slot == HandleMap::kNone) {
         return false;
     }
-    std::size_t i = Probe(r, handle);
-    if (r.table[i].handle == 0) {
-        return false;
-    }
-    uint32_t slot = r.table[i].slot;
-    EraseAt(r, i);
-    --r.live;
     ObjectRecord& record = r.pool[slot];
     record.bytes.clear();
     if (record.bytes.capacity() > kKeptBufferBytes) {
@@ -211,14 +157,11 @@ bool UnregisterObject(uint32_t handle) {
 
 ObjectRecord* FindObject(uint32_t handle, ObjectKind kind) {
     Registry& r = TheRegistry();
-    if (handle == 0) {
+    uint32_t slot = handle == 0 ? HandleMap::kNone : r.table.Find(handle);
+    if (slot == HandleMap::kNone) {
         return nullptr;
     }
-    const Entry& e = r.table[Probe(r, handle)];
-    if (e.handle == 0) {
-        return nullptr;
-    }
-    ObjectRecord& record = r.pool[e.slot];
+    ObjectRecord& record = r.pool[slot];
     return record.kind == kind ? &record : nullptr;
 }
 
@@ -312,8 +255,7 @@ void ResetCore() {
     r.handles.clear();
     r.freeBlockSlots.clear();
     r.freeSlots.clear();
-    r.table.assign(64, detail::Entry{});
-    r.live = 0;
+    r.table.Clear();
     r.violations.clear();
     r.nextHandle = 1;
     r.nextOrder = 1;
