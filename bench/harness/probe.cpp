@@ -98,14 +98,18 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
         return result;
     }
     result.ok = true;
-    // The process ends here; the database goes with it, as the host's does.
+    // The host drops the database before it exits: part of its whole run.
+    start = Now();
+    columns.Release();
+    notescore::UnloadDescription(loaded);
+    result.unloadSeconds = Now() - start;
     return result;
 }
 
 std::string ProbeText(const ProbeResult& r) {
     std::ostringstream out;
     out.precision(9);
-    out << "ok=" << (r.ok ? 1 : 0) << "\nload_seconds=" << r.loadSeconds << "\nexport_seconds=" << r.exportSeconds
+    out << "ok=" << (r.ok ? 1 : 0) << "\nload_seconds=" << r.loadSeconds << "\nexport_seconds=" << r.exportSeconds << "\nunload_seconds=" << r.unloadSeconds
         << "\ndatabase_mib=" << r.databaseMiB << "\nfile_bytes=" << r.fileBytes << "\n";
     if (!r.ok) {
         out << "why=" << r.why << "\n";
@@ -126,6 +130,7 @@ ProbeResult ParseProbeText(const std::string& text) {
         if (key == "ok") r.ok = value == "1";
         else if (key == "load_seconds") r.loadSeconds = std::atof(value.c_str());
         else if (key == "export_seconds") r.exportSeconds = std::atof(value.c_str());
+        else if (key == "unload_seconds") r.unloadSeconds = std::atof(value.c_str());
         else if (key == "database_mib") r.databaseMiB = std::atof(value.c_str());
         else if (key == "file_bytes") r.fileBytes = std::atol(value.c_str());
         else if (key == "why") r.why = value;

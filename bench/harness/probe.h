@@ -12,6 +12,7 @@ struct ProbeResult {
     std::string why;
     double loadSeconds = 0;
     double exportSeconds = 0;
+    double unloadSeconds = 0;  // dropping the database afterwards
     double databaseMiB = 0;  // heap the loaded database holds once the load is over
     long fileBytes = 0;      // the description's size
 };

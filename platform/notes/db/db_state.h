@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "note_index.h"
 #include "note_model.h"
 #include "notescore/database.h"
 #include "registry.h"
@@ -17,7 +18,7 @@ namespace notescore::detail {
 struct Database {
     std::string title;
     std::vector<StoredNote> notes;                 // in the order they were added
-    std::unordered_map<NoteId, std::size_t> index;  // note ID -> position in notes
+    NoteIndex index;                // note ID -> position in notes
 
     StoredNote* Find(NoteId id);
 };
