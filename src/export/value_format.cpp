@@ -138,11 +138,19 @@ static Status FormatRangeList(const uint8_t* value, uint32_t valueLength, const 
     return 0;
 }
 
-/* A failed entry read loses the status's two top bits, unless nothing would be left of it:
- * a failure is never turned into success. */
+/* The statuses kept for the filter's own failures, its message numbers; a core's lie outside. */
+#define OWN_STATUS_FIRST MSG_OPEN_OUTPUT_FILE
+#define OWN_STATUS_LAST 13199
+
+/* A failed entry read loses the status's two top bits, unless nothing would be left of it or
+ * what is left would read as one of the filter's own statuses (a failed write, say): a core's
+ * failure is never turned into success nor into a failure of the filter's. */
 static Status ListEntryStatus(Status status) {
     Status masked = static_cast<Status>(status & TEXT_LIST_STATUS_MASK);
-    return masked != 0 ? masked : status;
+    if (masked == 0 || (masked >= OWN_STATUS_FIRST && masked <= OWN_STATUS_LAST)) {
+        return status;
+    }
+    return masked;
 }
 
 /* Whether length bytes at text lie within the listLength bytes of the list (no text reads

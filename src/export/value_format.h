@@ -23,9 +23,9 @@ Status FormatResultValue(const uint8_t* result, uint32_t resultLength, const Col
 /* Joins the entries of a text list (its entry count first, listLength bytes in all) with ","
  * into TextBuffer, reaching the entries only through the core. The text ends at the first
  * NUL of an entry, but every entry is still read. A failed entry read returns its status
- * masked with 0x3FFF (unmasked when masking would leave 0); a list without its count is
- * MSG_MALFORMED_RESULT. A join longer than TextBuffer goes to the page as for
- * FormatResultValue; TextBuffer then holds the rest. */
+ * masked with 0x3FFF (unmasked when masking would leave 0 or one of the filter's own
+ * statuses, 13184 to 13199); a list without its count is MSG_MALFORMED_RESULT. A join longer
+ * than TextBuffer goes to the page as for FormatResultValue; TextBuffer then holds the rest. */
 Status JoinTextList(const void* list, uint32_t listLength);
 
 #endif

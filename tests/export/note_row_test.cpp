@@ -273,4 +273,25 @@ TEST_F(NoteRowTest, AListEntryFailureWithoutLowBitsStillStops) {
     }
 }
 
+// A text list entry's status that masking would turn into one of the filter's own statuses
+// (a failed write, a result that does not hold its value, a failed lock) is the core's
+// failure all the same: it is returned as it is, and no message of the filter's is shown.
+TEST_F(NoteRowTest, AListEntryFailureIsNeverTakenForOneOfTheFiltersOwn) {
+    SetColumns({{"Tags", "", "Tags", 0, {}, {}}});
+    AddNote(0x10, {{"Tags", Value::TextList({"red", "blue"})}});
+    for (Status own : {Status{MSG_WRITE_OUTPUT_FILE}, Status{MSG_MALFORMED_RESULT}, Status{MSG_LOCK_FAILED}}) {
+        for (Status topBits : {Status{0x4000}, Status{0x8000}, Status{0xC000}}) {
+            const Status injected = static_cast<Status>(topBits | own);
+            SCOPED_TRACE(injected);
+            notescore::ClearFaults();
+            notescore::FailCall(ORDINAL_TextListEntry, 2, injected);
+            Outcome outcome = Run();
+            EXPECT_EQ(outcome.status, injected);
+            EXPECT_TRUE(outcome.messages.empty());
+            EXPECT_EQ(outcome.page, kPageHead + TitleRow({"Tags"}) + "<tr>" + kCellStart);
+            EXPECT_AUDIT_CLEAN();
+        }
+    }
+}
+
 }  // namespace
