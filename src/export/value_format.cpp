@@ -5,7 +5,6 @@
  * is refused before anything is converted. */
 #include "value_format.h"
 
-#include <stdint.h>
 #include <string.h>
 
 #include "host_fields.h"
@@ -21,7 +20,6 @@
 #define TYPE_WORD_SIZE 2
 #define LIST_COUNT_SIZE 2
 #define LIST_COUNTS_SIZE 4
-#define LIST_ENTRY_LENGTH_SIZE 2
 #define TEXT_LIST_STATUS_MASK 0x3FFF
 
 static const char UnknownTypeText[] = "TYPE_INVALID_OR_UNKNOWN";
@@ -153,17 +151,6 @@ static Status ListEntryStatus(Status status) {
     return masked;
 }
 
-/* Whether length bytes at text lie within the listLength bytes of the list (no text reads
- * as an empty entry). */
-static int EntryInsideList(const void* list, uint32_t listLength, const char* text, uint16_t length) {
-    uintptr_t first = reinterpret_cast<uintptr_t>(list);
-    uintptr_t at = reinterpret_cast<uintptr_t>(text);
-    if (text == NULL) {
-        return 1;
-    }
-    return at >= first && at - first <= listLength && length <= listLength - (at - first);
-}
-
 Status JoinTextList(const void* list, uint32_t listLength) {
     uint32_t count;
     uint32_t position = 0;
@@ -174,11 +161,8 @@ Status JoinTextList(const void* list, uint32_t listLength) {
         return MSG_MALFORMED_RESULT;
     }
     count = ReadField16(static_cast<const uint8_t*>(list));
-    /* The core finds an entry through the list's 16-bit entry lengths, which follow the
-     * count: they must lie inside the list, and so must every entry the core hands back. */
-    if (listLength - LIST_COUNT_SIZE < count * LIST_ENTRY_LENGTH_SIZE) {
-        return MSG_MALFORMED_RESULT;
-    }
+    /* Beyond its count the list's layout is the core's own: its entries are reached only
+     * through the core, which hands back each one's text and length. */
     /* Every entry is read and checked, also those after the text ended. */
     for (i = 0; i < count; i++) {
         char* text = NULL;
@@ -187,9 +171,6 @@ Status JoinTextList(const void* list, uint32_t listLength) {
         Status status = TextListEntry(list, 0, static_cast<uint16_t>(i), &text, &length);
         if (status != 0) {
             return ListEntryStatus(status);
-        }
-        if (!EntryInsideList(list, listLength, text, length)) {
-            return MSG_MALFORMED_RESULT;
         }
         if (ended) {
             continue;

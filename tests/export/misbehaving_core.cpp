@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include "notes_api.h"
 
 namespace misbehave {
@@ -15,6 +17,7 @@ struct Armed {
 
 Armed readFault;
 Armed resultFault;
+bool copyEntries = false;
 
 // True when this call is the armed one.
 bool Fires(Armed& armed) {
@@ -39,9 +42,14 @@ void ShortenResult(unsigned nth, uint32_t length) {
     resultFault = Armed{nth, 0, length};
 }
 
+void CopyListEntries() {
+    copyEntries = true;
+}
+
 void Reset() {
     readFault = Armed{};
     resultFault = Armed{};
+    copyEntries = false;
 }
 
 }  // namespace misbehave
@@ -67,6 +75,18 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
     Status status = next(computation, note, result, resultLength, noteMatches, noteShouldBeDeleted, noteModified);
     if (status == 0 && misbehave::Fires(misbehave::resultFault) && resultLength != nullptr) {
         *resultLength = misbehave::resultFault.length;
+    }
+    return status;
+}
+
+Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry, char** text, uint16_t* length) {
+    static auto next = misbehave::Next<decltype(&TextListEntry)>("TextListEntry");
+    Status status = next(list, prefixed, entry, text, length);
+    if (status == 0 && misbehave::copyEntries && text != nullptr && length != nullptr) {
+        static char copy[65536];
+        std::memcpy(copy, *text, *length);
+        copy[*length] = '\0';
+        *text = copy;
     }
     return status;
 }

@@ -10,6 +10,7 @@
 #include "export/text_buffer.h"
 #include "export/value_format.h"
 #include "export_fixture.h"
+#include "misbehaving_core.h"
 #include "notescore/status.h"
 
 using namespace exporttest;
@@ -213,8 +214,6 @@ TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
         {"text list without its count", Bytes({0x01, 0x05}), MSG_MALFORMED_RESULT, ""},
         {"text list with half its count", Bytes({0x01, 0x05, 0x00}), MSG_MALFORMED_RESULT, ""},
         {"empty text list", Bytes({0x01, 0x05, 0x00, 0x00}), 0, ""},
-        {"text list of 3 with 2 entry lengths", Bytes({0x01, 0x05, 0x03, 0x00}, 4), MSG_MALFORMED_RESULT, ""},
-        {"text list of 31 in 37 bytes", Bytes({0x01, 0x05, 0x1F, 0x00, 0x03, 0x00}, 31), MSG_MALFORMED_RESULT, ""},
         {"number list without its counts", Bytes({0x01, 0x03, 0x01, 0x00}), MSG_MALFORMED_RESULT, ""},
         {"number list of 3 in 12 bytes", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 8), MSG_MALFORMED_RESULT, ""},
         {"number list of 3 in 29 bytes", Bytes({0x01, 0x03, 0x03, 0x00, 0x00, 0x00}, 23), MSG_MALFORMED_RESULT, ""},
@@ -247,32 +246,38 @@ TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
     }
 }
 
-// The entries of a text list are reached through the core, and each one it hands back must
-// lie inside the result: an entry running past the end is refused, never read.
-TEST_F(ValueFormatTest, TextListEntriesAreReadOnlyWithinTheResult) {
+// Beyond its count a text list's layout is the core's: the library reaches the entries only
+// through 2111 and takes what it hands back. A list whose entry lengths run past its block
+// is the core's to refuse, and the export stops with that status; nothing is read past the
+// result, and an entry the core hands back from its own storage is written as any other.
+TEST_F(ValueFormatTest, TextListEntriesAreTheCoresToReach) {
+    const Status malformed = notescore::ERR_BAD_VALUE & 0x3FFF;
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         Status status;
         std::string text;
     } cases[] = {
-        {"an entry of 5 bytes with 2 left", Bytes({0x01, 0x05, 0x01, 0x00, 0x05, 0x00, 'a', 'b'}), MSG_MALFORMED_RESULT,
-         ""},
+        {"a count of 3 with 2 entry lengths", Bytes({0x01, 0x05, 0x03, 0x00}, 4), malformed, ""},
+        {"a count of 31 in 37 bytes", Bytes({0x01, 0x05, 0x1F, 0x00, 0x03, 0x00}, 31), malformed, ""},
+        {"an entry of 5 bytes with 2 left", Bytes({0x01, 0x05, 0x01, 0x00, 0x05, 0x00, 'a', 'b'}), malformed, ""},
         {"the second entry past the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x09, 0x00, 'a', 'b'}),
-         MSG_MALFORMED_RESULT, ""},
+         malformed, ""},
         {"entries that end at the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 'a', 'b'}), 0, "a,b"},
     };
-    ColumnRecord column = Column();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        notescore::ResetCore();
-        GuardedBytes guarded(c.bytes);
-        CellText cell{nullptr, 0};
-        EXPECT_EQ(FormatResultValue(guarded.Data(), static_cast<uint32_t>(c.bytes.size()), &column, &cell), c.status);
+        std::string text;
+        EXPECT_EQ(Format(c.bytes, Column(), text), c.status);
         if (c.status == 0) {
-            EXPECT_EQ(std::string(cell.text, cell.length), c.text);
+            EXPECT_EQ(text, c.text);
         }
     }
+    // Another core may hand back each entry from storage of its own.
+    misbehave::CopyListEntries();
+    EXPECT_EQ(Text(Value::TextList({"red", "", "a<b"}), Column()), "red,,a<b");
+    misbehave::Reset();
+    EXPECT_AUDIT_CLEAN();
 }
 
 }  // namespace

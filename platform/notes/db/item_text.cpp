@@ -222,26 +222,43 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
         return ERR_BAD_ARGUMENT;
     }
     const auto* p = static_cast<const uint8_t*>(list);
+    // A list in one of the core's blocks is read only within that block: a malformed list
+    // handed back by a caller is refused, never read past. A list in the caller's own memory
+    // is trusted, as a real core trusts it.
+    std::size_t available = 0;
+    uint32_t block = detail::RecentBlockHolding(p, available);
+    const bool bounded = block != 0;
+    const std::size_t head = prefixed != 0 ? 4 : 2;  // the type word, then the count
+    if (bounded && available < head) {
+        return ERR_BAD_VALUE;
+    }
     if (prefixed != 0) {
         p += 2;  // the type word
+        available -= bounded ? 2 : 0;
     }
     uint16_t count = ReadU16(p);
     if (entry >= count) {
         return ERR_LIST_ENTRY;
     }
+    const std::size_t lengths = 2 + 2 * static_cast<std::size_t>(count);
+    if (bounded && available < lengths) {
+        return ERR_BAD_VALUE;
+    }
     ListCursor& cursor = Cursor();
-    std::size_t available = 0;
-    uint32_t block = detail::RecentBlockHolding(p, available);
     uint16_t from = 0;
-    std::size_t offset = 2 + 2 * static_cast<std::size_t>(count);
-    if (block != 0 && block == cursor.block && p == cursor.list && count == cursor.count && entry >= cursor.entry) {
+    std::size_t offset = lengths;
+    if (bounded && block == cursor.block && p == cursor.list && count == cursor.count && entry >= cursor.entry) {
         from = cursor.entry;
         offset = cursor.offset;
     }
     for (uint16_t i = from; i < entry; ++i) {
         offset += ReadU16(p + 2 + 2 * static_cast<std::size_t>(i));
     }
-    if (block != 0) {
+    const uint16_t entryLength = ReadU16(p + 2 + 2 * static_cast<std::size_t>(entry));
+    if (bounded && (offset > available || entryLength > available - offset)) {
+        return ERR_BAD_VALUE;
+    }
+    if (bounded) {
         cursor = ListCursor{block, p, count, entry, offset};
     }
     if (text != nullptr) {
@@ -249,7 +266,7 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
         *text = const_cast<char*>(reinterpret_cast<const char*>(p + offset));
     }
     if (length != nullptr) {
-        *length = ReadU16(p + 2 + 2 * static_cast<std::size_t>(entry));
+        *length = entryLength;
     }
     return 0;
 }
