@@ -18,20 +18,6 @@ using notescore::Value;
 
 namespace {
 
-class WriteSweepTest : public ExportTest {
-protected:
-    // The page goes to memory where the system has it (tmpfs), so that each of the many runs
-    // costs little; elsewhere to the fixture's folder.
-    void SetUp() override {
-        ExportTest::SetUp();
-        char pattern[] = "/dev/shm/tabulor-sweep-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            std::filesystem::remove_all(dir);
-            dir = pattern;
-        }
-    }
-};
-
 // The last bytes of a file (at most count), without reading all of it.
 std::string FileTail(const std::filesystem::path& path, std::size_t size, std::size_t count) {
     std::string tail(std::min(size, count), '\0');
@@ -47,6 +33,52 @@ std::size_t FileSize(const std::filesystem::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
 }
+
+class WriteSweepTest : public ExportTest {
+protected:
+    // The page goes to memory where the system has it (tmpfs), so that each of the many runs
+    // costs little; elsewhere to the fixture's folder.
+    void SetUp() override {
+        ExportTest::SetUp();
+        char pattern[] = "/dev/shm/tabulor-sweep-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            std::filesystem::remove_all(dir);
+            dir = pattern;
+        }
+    }
+
+    // Runs the export once for every offset that swept() takes, the page's writes failing at
+    // that byte, and checks each run against the clean page. Returns how many runs were made.
+    template <typename Swept>
+    std::size_t SweepWrites(const std::string& page, Swept swept) {
+        const std::vector<uint8_t> view = notescore::BuildViewRecord(Fields());
+        const std::string given = (dir / baseName).string();
+        const std::vector<std::string> once = {Message(MSG_WRITE_OUTPUT_FILE)};
+        unsigned failures = 0;
+        std::size_t runs = 0;
+        for (std::size_t offset = 0; offset <= page.size() && failures < 10; ++offset) {
+            if (!swept(offset)) continue;
+            ++runs;
+            std::vector<char> name(given.begin(), given.end());
+            name.resize(given.size() + 8, '\0');
+            ShownMessages().clear();
+            Status status = 0;
+            WithFileSizeLimit(offset, [&] { status = RunExport(view.data(), module, name.data()); });
+            const bool whole = offset == page.size();
+            const std::size_t kept = FileSize(PagePath());
+            const std::size_t tail = std::min<std::size_t>(offset, 64);
+            if (status != (whole ? 0 : MSG_WRITE_OUTPUT_FILE) || ShownMessages() != (whole ? std::vector<std::string>{} : once) ||
+                kept != offset || FileTail(PagePath(), kept, tail) != page.substr(offset - tail, tail) ||
+                !notescore::LibraryLeftNothing()) {
+                ADD_FAILURE() << "write failing at byte " << offset << ": status " << status << ", "
+                              << ShownMessages().size() << " messages, " << kept << " bytes kept\n"
+                              << notescore::AuditReport();
+                ++failures;
+            }
+        }
+        return runs;
+    }
+};
 
 TEST_F(WriteSweepTest, AWriteFailingAtAnyOffsetIsReportedOnce) {
     // Long values in several rows, item and formula cells alike, with text to escape.
@@ -77,32 +109,24 @@ TEST_F(WriteSweepTest, AWriteFailingAtAnyOffsetIsReportedOnce) {
         return false;
     };
 
-    const std::vector<uint8_t> view = notescore::BuildViewRecord(Fields());
-    const std::string given = (dir / baseName).string();
-    const std::vector<std::string> once = {Message(MSG_WRITE_OUTPUT_FILE)};
-    unsigned failures = 0;
-    std::size_t runs = 0;
-    for (std::size_t offset = 0; offset <= page.size() && failures < 10; ++offset) {
-        if (!swept(offset)) continue;
-        ++runs;
-        std::vector<char> name(given.begin(), given.end());
-        name.resize(given.size() + 8, '\0');
-        ShownMessages().clear();
-        Status status = 0;
-        WithFileSizeLimit(offset, [&] { status = RunExport(view.data(), module, name.data()); });
-        const bool whole = offset == page.size();
-        const std::size_t kept = FileSize(PagePath());
-        const std::size_t tail = std::min<std::size_t>(offset, 64);
-        if (status != (whole ? 0 : MSG_WRITE_OUTPUT_FILE) || ShownMessages() != (whole ? std::vector<std::string>{} : once) ||
-            kept != offset || FileTail(PagePath(), kept, tail) != page.substr(offset - tail, tail) ||
-            !notescore::LibraryLeftNothing()) {
-            ADD_FAILURE() << "write failing at byte " << offset << ": status " << status << ", "
-                          << ShownMessages().size() << " messages, " << kept << " bytes kept\n"
-                          << notescore::AuditReport();
-            ++failures;
-        }
-    }
+    const std::size_t runs = SweepWrites(page, swept);
     std::printf("write sweep: %zu offsets of a %zu-byte page\n", runs, page.size());
+}
+
+// Every byte offset of a smaller page that spans several of the stream's buffers and goes
+// out whole in the final flush and close.
+TEST_F(WriteSweepTest, AWriteFailingAtEveryOffsetOfASmallPageIsReportedOnce) {
+    SetColumns({{"Customer", "Customer", "", 0, {}, {}}, {"Note", "", "Customer + \" & more\"", 0, {}, {}}});
+    AddNote(0x10, {{"Customer", Value::Text(std::string(10000, 'a') + "<b>")}});
+    AddNote(0x20, {{"Customer", Value::Text(std::string(3000, 'b') + "'\"")}});
+    AddNote(0x30, {{"Customer", Value::Text("short")}});
+    Outcome clean = Run();
+    ASSERT_EQ(clean.status, 0);
+    ASSERT_GT(clean.page.size(), 3u * BUFSIZ);
+    ASSERT_LT(clean.page.size(), static_cast<std::size_t>(PAGE_BUFFER_SIZE));
+    const std::size_t runs = SweepWrites(clean.page, [](std::size_t) { return true; });
+    EXPECT_EQ(runs, clean.page.size() + 1);
+    std::printf("write sweep: every one of %zu offsets of a %zu-byte page\n", runs, clean.page.size());
 }
 
 }  // namespace
