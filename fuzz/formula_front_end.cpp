@@ -1,14 +1,69 @@
 // The formula front end on any source text: it compiles or says why; what compiles
 // decompiles to a canonical source that compiles to the same bytes, and evaluates against a
-// note to a value or a status.
+// note to a value or a status. The ordinal operations (2040, 2412, 2429, 2413), which keep
+// buffers and recent formulas from call to call, give the same status and result bytes as
+// a fresh evaluation, and leave nothing of theirs behind.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_note.h"
+#include "notes_api.h"
+#include "notescore/audit.h"
+#include "notescore/database.h"
 #include "notescore/formula.h"
+#include "notescore/memory.h"
+#include "notescore/status.h"
 #include "notescore/timedate.h"
+
+namespace {
+
+// The sample note in a database, opened once for every input, as the row writer holds it.
+uint32_t OpenSampleNote(const notescore::detail::StoredNote& note) {
+    uint32_t database = notescore::CreateDatabase("fuzz");
+    notescore::AddNote(database, note.id, note.created, note.modified);
+    for (const auto& item : note.items) {
+        notescore::AddRawItem(database, note.id, item.name, item.bytes);
+    }
+    uint32_t handle = 0;
+    if (NoteOpen(database, note.id, 0, &handle) != 0) {
+        std::abort();
+    }
+    return handle;
+}
+
+// Compile, start, evaluate and end as the row writer does; the result block's bytes.
+Status EvaluateThroughOperations(const std::string& source, uint32_t note, std::vector<uint8_t>& result) {
+    uint32_t formula = 0;
+    uint16_t compiledLength = 0;
+    Status status = FormulaCompile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()), &formula,
+                                   &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (status != 0) {
+        return status;
+    }
+    uint32_t computation = 0;
+    status = ComputeStart(0, OSLockHandle(formula), &computation);
+    if (status == 0) {
+        uint32_t block = 0;
+        uint32_t length = 0;
+        status = ComputeEvaluate(computation, note, &block, &length, nullptr, nullptr, nullptr);
+        if (status == 0) {
+            const auto* bytes = static_cast<const uint8_t*>(OSLockHandle(block));
+            result.assign(bytes, bytes + length);
+            OSUnlockHandle(block);
+            OSFreeHandle(block);
+        }
+        Status ended = ComputeEnd(computation);
+        status = status != 0 ? status : ended;
+    }
+    OSUnlockHandle(formula);
+    OSFreeHandle(formula);
+    return status;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const notescore::detail::StoredNote note = [] {
@@ -36,12 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // the canonical source means something else
     }
     notescore::Value result;
-    if (notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note, result) == 0) {
-        std::vector<uint8_t> encoded;
-        notescore::EncodeValue(result, encoded);
-        if (encoded.size() < 2) {
-            std::abort();
-        }
+    Status status = notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note, result);
+    std::vector<uint8_t> encoded;
+    if (status == 0 && (!notescore::EncodeValue(result, encoded) || encoded.size() > UINT32_MAX)) {
+        status = notescore::ERR_FORMULA_TOO_LARGE;  // as 2429 refuses a value it cannot lay out
+    }
+    static const uint32_t open = OpenSampleNote(note);
+    std::vector<uint8_t> block;
+    if (EvaluateThroughOperations(source, open, block) != status || (status == 0 && block != encoded)) {
+        std::abort();  // the operations and a fresh evaluation disagree
+    }
+    if (notescore::LiveObjects().size() != 2) {
+        std::abort();  // beyond the database and the open note, something was left alive
     }
     return 0;
 }
