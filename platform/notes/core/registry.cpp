@@ -1,7 +1,5 @@
 #include "registry.h"
 
-#include "handle_map.h"
-
 #include <algorithm>
 #include <sstream>
 
@@ -24,38 +22,12 @@ namespace {
 // AddressSanitizer every buffer is given back, so that a read after 143 is still caught.
 constexpr std::size_t kKeptBufferBytes = NOTESCORE_KEEPS_FREED_BYTES ? 64 * 1024 : 0;
 
-// Records in chunks of fixed size: they never move, and a slot is found by a shift.
-class RecordPool {
-public:
-    static constexpr uint32_t kChunkBits = 8;
-    ObjectRecord& operator[](std::size_t slot) { return chunks_[slot >> kChunkBits][slot & kMask]; }
-    const ObjectRecord& operator[](std::size_t slot) const { return chunks_[slot >> kChunkBits][slot & kMask]; }
-    std::size_t size() const { return size_; }
-    void grow() {
-        if ((size_ & kMask) == 0) {
-            chunks_.emplace_back(new ObjectRecord[std::size_t{1} << kChunkBits]);
-        }
-        ++size_;
-    }
-    void clear() {
-        chunks_.clear();
-        size_ = 0;
-    }
-
-private:
-    static constexpr std::size_t kMask = (std::size_t{1} << kChunkBits) - 1;
-    std::vector<std::unique_ptr<ObjectRecord[]>> chunks_;
-    std::size_t size_ = 0;
-};
-
+// The rest of the registry beside the table of live objects.
 struct Registry {
-    RecordPool pool;                // a slot whose handle is 0 is free
-    std::vector<uint32_t> handles;  // the handle of each pool slot, 0 when free
     // Free slots of memory blocks apart from the others, so that a new block gets a slot
     // whose buffer a block had before.
     std::vector<uint32_t> freeBlockSlots;
     std::vector<uint32_t> freeSlots;
-    HandleMap table;
     std::vector<std::string> violations;
     std::vector<std::function<void()>> resetHooks;
     uint32_t nextHandle = 1;
@@ -69,8 +41,9 @@ Registry& TheRegistry() {
 
 uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::string ownLabel) {
     Registry& r = TheRegistry();
+    ObjectTable& t = Objects();
     // Skip 0 (no handle) and any handle still alive after a wrap.
-    while (r.nextHandle == 0 || r.table.Contains(r.nextHandle)) {
+    while (r.nextHandle == 0 || t.map.Contains(r.nextHandle)) {
         ++r.nextHandle;
     }
     uint32_t handle = r.nextHandle++;
@@ -80,11 +53,11 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
         slot = free.back();
         free.pop_back();
     } else {
-        slot = static_cast<uint32_t>(r.pool.size());
-        r.pool.grow();
-        r.handles.push_back(0);
+        slot = static_cast<uint32_t>(t.pool.size());
+        t.pool.grow();
+        t.handles.push_back(0);
     }
-    ObjectRecord& record = r.pool[slot];
+    ObjectRecord& record = t.pool[slot];
     record.kind = kind;
     record.owner = owner;
     record.locks = 0;
@@ -94,8 +67,8 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
     record.ownLabel = std::move(ownLabel);
     record.labelHasId = false;
     record.labelId = 0;
-    r.handles[slot] = handle;
-    r.table.Insert(handle, slot);
+    t.handles[slot] = handle;
+    t.map.Insert(handle, slot);
     return handle;
 }
 
@@ -136,11 +109,12 @@ uint32_t RegisterObject(ObjectKind kind, Owner owner, std::string label) {
 
 bool UnregisterObject(uint32_t handle) {
     Registry& r = TheRegistry();
-    uint32_t slot = r.table.Erase(handle);
+    ObjectTable& t = Objects();
+    uint32_t slot = t.map.Erase(handle);
     if (slot == HandleMap::kNone) {
         return false;
     }
-    ObjectRecord& record = r.pool[slot];
+    ObjectRecord& record = t.pool[slot];
     record.bytes.clear();
     if (record.bytes.capacity() > kKeptBufferBytes) {
         std::vector<uint8_t>().swap(record.bytes);
@@ -150,19 +124,9 @@ bool UnregisterObject(uint32_t handle) {
     record.objectBase = nullptr;
     record.itemHint = 0;
     record.shared.reset();
-    r.handles[slot] = 0;
+    t.handles[slot] = 0;
     (record.kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots).push_back(slot);
     return true;
-}
-
-ObjectRecord* FindObject(uint32_t handle, ObjectKind kind) {
-    Registry& r = TheRegistry();
-    uint32_t slot = handle == 0 ? HandleMap::kNone : r.table.Find(handle);
-    if (slot == HandleMap::kNone) {
-        return nullptr;
-    }
-    ObjectRecord& record = r.pool[slot];
-    return record.kind == kind ? &record : nullptr;
 }
 
 void NoteViolation(std::string what) {
@@ -191,13 +155,13 @@ const char* OwnerName(Owner owner) {
 }
 
 std::vector<LiveObject> LiveObjects() {
-    const detail::Registry& r = detail::TheRegistry();
+    const detail::ObjectTable& t = detail::Objects();
     std::vector<std::pair<uint64_t, LiveObject>> ordered;
-    for (std::size_t slot = 0; slot < r.pool.size(); ++slot) {
-        if (r.handles[slot] != 0) {
-            const detail::ObjectRecord& record = r.pool[slot];
+    for (std::size_t slot = 0; slot < t.pool.size(); ++slot) {
+        if (t.handles[slot] != 0) {
+            const detail::ObjectRecord& record = t.pool[slot];
             ordered.push_back(
-                {record.order, LiveObject{r.handles[slot], record.kind, record.owner, record.locks, record.Label()}});
+                {record.order, LiveObject{t.handles[slot], record.kind, record.owner, record.locks, record.Label()}});
         }
     }
     std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -214,11 +178,12 @@ std::vector<std::string> Violations() {
 
 bool LibraryLeftNothing() {
     const detail::Registry& r = detail::TheRegistry();
+    const detail::ObjectTable& t = detail::Objects();
     if (!r.violations.empty()) {
         return false;
     }
-    for (std::size_t slot = 0; slot < r.pool.size(); ++slot) {
-        if (r.handles[slot] != 0 && (r.pool[slot].owner == Owner::Library || r.pool[slot].locks != 0)) {
+    for (std::size_t slot = 0; slot < t.pool.size(); ++slot) {
+        if (t.handles[slot] != 0 && (t.pool[slot].owner == Owner::Library || t.pool[slot].locks != 0)) {
             return false;
         }
     }
@@ -251,11 +216,12 @@ void ResetCore() {
         std::function<void()> hook = r.resetHooks[i];
         hook();
     }
-    r.pool.clear();
-    r.handles.clear();
+    detail::ObjectTable& t = detail::Objects();
+    t.pool.clear();
+    t.handles.clear();
+    t.map.Clear();
     r.freeBlockSlots.clear();
     r.freeSlots.clear();
-    r.table.Clear();
     r.violations.clear();
     r.nextHandle = 1;
     r.nextOrder = 1;

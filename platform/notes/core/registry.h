@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "handle_map.h"
 #include "notescore/audit.h"
 
 namespace notescore::detail {
@@ -57,9 +58,54 @@ uint32_t RegisterObject(ObjectKind kind, Owner owner, std::string label);
 // Forgets the object; returns false when the handle was not alive.
 bool UnregisterObject(uint32_t handle);
 
+// Records in chunks of fixed size: they never move, and a slot is found by a shift.
+class RecordPool {
+public:
+    static constexpr uint32_t kChunkBits = 8;
+    ObjectRecord& operator[](std::size_t slot) { return chunks_[slot >> kChunkBits][slot & kMask]; }
+    const ObjectRecord& operator[](std::size_t slot) const { return chunks_[slot >> kChunkBits][slot & kMask]; }
+    std::size_t size() const { return size_; }
+    void grow() {
+        if ((size_ & kMask) == 0) {
+            chunks_.emplace_back(new ObjectRecord[std::size_t{1} << kChunkBits]);
+        }
+        ++size_;
+    }
+    void clear() {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kMask = (std::size_t{1} << kChunkBits) - 1;
+    std::vector<std::unique_ptr<ObjectRecord[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
+// The live objects: each live handle's slot, the records, and each slot's handle (0 when
+// free). Defined here so that finding an object is inlined into every operation.
+struct ObjectTable {
+    HandleMap map;
+    RecordPool pool;
+    std::vector<uint32_t> handles;
+};
+
+inline ObjectTable& Objects() {
+    static ObjectTable table;
+    return table;
+}
+
 // The object's record, or nullptr when the handle is not alive or of another kind. The
 // pointer stays valid until the object is unregistered.
-ObjectRecord* FindObject(uint32_t handle, ObjectKind kind);
+inline ObjectRecord* FindObject(uint32_t handle, ObjectKind kind) {
+    ObjectTable& t = Objects();
+    uint32_t slot = handle == 0 ? HandleMap::kNone : t.map.Find(handle);
+    if (slot == HandleMap::kNone) {
+        return nullptr;
+    }
+    ObjectRecord& record = t.pool[slot];
+    return record.kind == kind ? &record : nullptr;
+}
 
 // Records misuse for the audit ("unlock of handle 7, which is not locked").
 void NoteViolation(std::string what);

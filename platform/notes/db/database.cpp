@@ -1,23 +1,21 @@
 // The database model and its host-side API: databases, notes, items and collections.
 #include "notescore/database.h"
-#include "notescore/timedate.h"
+
+#include <cstring>
 
 #include "call_gate.h"
 #include "db_state.h"
+#include "notescore/timedate.h"
 #include "registry.h"
 
 namespace notescore {
 namespace detail {
 
-DbState& Db() {
-    static DbState state;
-    static bool hooked = false;
-    if (!hooked) {
-        hooked = true;
-        OnReset([] { Db() = DbState{}; });
-    }
-    return state;
-}
+namespace {
+
+const bool g_resetHooked = (OnReset([] { Db() = DbState{}; }), true);
+
+}  // namespace
 
 StoredNote* Database::Find(NoteId id) {
     auto it = index.find(id);
@@ -51,6 +49,9 @@ bool SameItemName(std::string_view a, std::string_view b) {
     // so cannot match, which settles most pairs of names of the same length at once.
     if ((a[0] | 0x20) != (b[0] | 0x20)) {
         return false;
+    }
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
+        return true;  // the same spelling, as a view's columns mostly give it
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (LowerAscii(a[i]) != LowerAscii(b[i])) {

@@ -39,7 +39,10 @@ struct DbState {
 };
 
 // The one state of this area; ResetCore empties it.
-DbState& Db();
+inline DbState& Db() {
+    static DbState state;
+    return state;
+}
 
 // A live database's state: its registry record points to it.
 Database* FindDatabase(uint32_t handle);
