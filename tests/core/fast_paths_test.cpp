@@ -1,5 +1,5 @@
-// The core's short cuts give what the long way gives: the flat handle map with colliding
-// handles, the handle table through growth and removals, the text-list cursor on a block whose buffer a new block reuses, ID tables
+// The core's short cuts give what the long way gives: whole numbers of items as the
+// general format writes them, the flat handle map with colliding handles, the handle table through growth and removals, the text-list cursor on a block whose buffer a new block reuses, ID tables
 // fed out of order during a scan, faults armed after earlier ones have passed, and decoded
 // formulas reused only for the very same bytes.
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "notescore/formula.h"
 #include "notescore/memory.h"
 #include "notescore/status.h"
+#include "notescore/timedate.h"
 #include "notescore/value.h"
 
 using namespace notescore;
@@ -26,6 +27,31 @@ using namespace notescore;
 namespace {
 
 using FastPathTest = CoreTest;
+
+TEST_F(FastPathTest, ItemNumbersReadAsTheGeneralFormatWritesThem) {
+    const double numbers[] = {0, -0.0, 1, -1, 7, 10, 100, 1000, 123456789, -987654321, 999999999999999,
+                              -999999999999999, 1e15, -1e15, 1e16, 0.5, -2.25, 1234.75, 1e-7, 4503599627370497.0};
+    uint32_t database = CreateDatabase("numbers");
+    ASSERT_TRUE(AddNote(database, 4));
+    const NumberFormat general{{0, NUMBER_GENERAL, 0, 0}};
+    for (double number : numbers) {
+        SCOPED_TRACE(number);
+        ASSERT_TRUE(AddItem(database, 4, "N", Value::Number(number)));
+        uint32_t note = 0;
+        ASSERT_EQ(NoteOpen(database, 4, 0, &note), 0);
+        BlockId item{}, value{};
+        uint16_t type = 0;
+        uint32_t length = 0;
+        ASSERT_EQ(ItemLookup(note, "N", 1, &item, &type, &value, &length), 0);
+        char text[256];
+        uint16_t n = ItemValueToText(type, value, length, text, 255, ',');
+        std::string expected;
+        ASSERT_EQ(FormatNumber(general, number, expected), 0);
+        EXPECT_EQ(std::string(text, n), expected);
+        EXPECT_EQ(NoteClose(note), 0);
+    }
+    EXPECT_AUDIT_CLEAN();
+}
 
 TEST(HandleMapTest, CollidingHandlesStayFoundThroughInsertsAndErasures) {
     // Multiples of 4096 share the first entry as their home in every table of up to 4096

@@ -1,6 +1,7 @@
 // Item values as text for the library: 2196 converts an item value, 2111 reads one entry
 // of a text list.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -60,8 +61,24 @@ private:
 
 const NumberFormat kGeneralNumber{{0, NUMBER_GENERAL, 0, 0}};
 
-// Conversions reuse one text, so that a short number or time allocates nothing.
+// Conversions reuse one text, so that a short number or time allocates nothing. A whole
+// number below 1E+15 is written as the general format writes it (its digits, "-" before a
+// negative one) without the search for its shortest digits.
 void AppendNumber(double number, BoundedText& out) {
+    if (std::fabs(number) < 1e15 && number == std::floor(number)) {
+        char digits[20];
+        std::size_t n = sizeof digits;
+        auto value = static_cast<uint64_t>(std::fabs(number));
+        do {
+            digits[--n] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0);
+        if (number < 0) {  // never for -0, which reads "0"
+            digits[--n] = '-';
+        }
+        out.Append(digits + n, sizeof digits - n);
+        return;
+    }
     static std::string text;
     if (FormatNumber(kGeneralNumber, number, text) == 0) {
         out.Append(text);
