@@ -69,10 +69,15 @@ void AppendNumber(double number, BoundedText& out) {
         char digits[20];
         std::size_t n = sizeof digits;
         auto value = static_cast<uint64_t>(std::fabs(number));
-        do {
+        // 32-bit division where it suffices: a 32-bit build divides 64 bits by a call.
+        for (; value > 0xFFFFFFFFu; value /= 10) {
             digits[--n] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value != 0);
+        }
+        auto small = static_cast<uint32_t>(value);
+        do {
+            digits[--n] = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small != 0);
         if (number < 0) {  // never for -0, which reads "0"
             digits[--n] = '-';
         }
