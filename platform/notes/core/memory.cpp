@@ -100,6 +100,11 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle) {
     return record == nullptr ? nullptr : &record->bytes;
 }
 
+bool BlockHolds(uint32_t handle, const void* address, std::size_t& available) {
+    ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+    return record != nullptr && Inside(record->bytes, reinterpret_cast<std::uintptr_t>(address), available);
+}
+
 uint32_t RecentBlockHolding(const void* address, std::size_t& available) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     for (uint32_t handle : Index().recent) {

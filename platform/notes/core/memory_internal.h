@@ -30,6 +30,9 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle);
 // locked costs no search of every block.
 bool BytesAfter(const void* address, std::size_t& available);
 
+// Whether the live block handle holds address, with the bytes from there to its end.
+bool BlockHolds(uint32_t handle, const void* address, std::size_t& available);
+
 // The handle of a block locked lately that holds address, with the bytes from there to its
 // end; 0 when none does. Never searches every block.
 uint32_t RecentBlockHolding(const void* address, std::size_t& available);

@@ -244,11 +244,19 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
         return ERR_BAD_ARGUMENT;
     }
     const auto* p = static_cast<const uint8_t*>(list);
+    ListCursor& cursor = Cursor();
     // A list in one of the core's blocks is read only within that block: a malformed list
     // handed back by a caller is refused, never read past. A list in the caller's own memory
-    // is trusted, as a real core trusts it.
+    // is trusted, as a real core trusts it. Reading on in the list read last, its block is
+    // the one to look at first.
     std::size_t available = 0;
-    uint32_t block = detail::RecentBlockHolding(p, available);
+    uint32_t block = 0;
+    const uint8_t* counted = prefixed != 0 ? p + 2 : p;
+    if (cursor.block != 0 && counted == cursor.list && detail::BlockHolds(cursor.block, p, available)) {
+        block = cursor.block;
+    } else {
+        block = detail::RecentBlockHolding(p, available);
+    }
     const bool bounded = block != 0;
     const std::size_t head = prefixed != 0 ? 4 : 2;  // the type word, then the count
     if (bounded && available < head) {
@@ -266,7 +274,6 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
     if (bounded && available < lengths) {
         return ERR_BAD_VALUE;
     }
-    ListCursor& cursor = Cursor();
     uint16_t from = 0;
     std::size_t offset = lengths;
     if (bounded && block == cursor.block && p == cursor.list && count == cursor.count && entry >= cursor.entry) {
