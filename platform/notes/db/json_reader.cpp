@@ -422,7 +422,8 @@ double JsonReader::ReadNumber() {
     const TextPos start = HerePos();
     Fill(kNumberAhead);  // then PeekAt rarely reads: only for numbers longer than that
     std::size_t i = 0;
-    if (PeekAt(i) == '-') {
+    const bool negative = PeekAt(i) == '-';
+    if (negative) {
         ++i;
     }
     if (PeekAt(i) == '0') {
@@ -435,6 +436,7 @@ double JsonReader::ReadNumber() {
     } else {
         Fail(start, "expected a number, found " + Describe(i));
     }
+    const std::size_t wholeDigits = i - (negative ? 1 : 0);
     if (PeekAt(i) == '.') {
         ++i;
         if (!IsDigit(PeekAt(i))) {
@@ -454,8 +456,18 @@ double JsonReader::ReadNumber() {
     if ((after >= 'a' && after <= 'z') || (after >= 'A' && after <= 'Z')) {
         Fail(start, "malformed number (hexadecimal is written as a string: \"0x1F\")");
     }
-    // The number's bytes are in memory from pos_ on: PeekAt kept them together. from_chars
-    // reads the same on every machine, whatever the locale.
+    // The number's bytes are in memory from pos_ on: PeekAt kept them together. A whole
+    // number of up to 15 digits is exact as a double and is read here; from_chars reads the
+    // rest, the same on every machine, whatever the locale.
+    if (wholeDigits == i - (negative ? 1 : 0) && wholeDigits <= 15) {
+        uint64_t whole = 0;
+        for (std::size_t d = negative ? 1 : 0; d < i; ++d) {
+            whole = whole * 10 + static_cast<uint64_t>(pos_[d] - '0');
+        }
+        pos_ += i;
+        double number = static_cast<double>(whole);
+        return negative ? -number : number;
+    }
     double number = 0;
     if (std::from_chars(pos_, pos_ + i, number).ec != std::errc{}) {
         Fail(start, "number out of range (numbers are 8-byte doubles: at most about 1.8E+308, at least about 2.2E-308)");
