@@ -62,8 +62,12 @@ bool SameItemName(std::string_view a, std::string_view b) {
 }
 
 void FillMissingTimes(StoredNote& note) {
+    FillMissingTimes(note, CurrentTime());
+}
+
+void FillMissingTimes(StoredNote& note, const TimeDate& now) {
     if (!IsValidTimeDate(note.created)) {
-        note.created = CurrentTime();
+        note.created = now;
     }
     if (!IsValidTimeDate(note.modified)) {
         note.modified = note.created;

@@ -58,8 +58,10 @@ StoredNote* NoteOfRecord(ObjectRecord& open);
 bool SameItemName(std::string_view a, std::string_view b);
 
 // Every document has its created and modified times: one left out (not a valid time) is
-// taken from the clock, and a modified time left out is the created time.
+// taken from the clock (or `now`, one reading for many notes), and a modified time left
+// out is the created time.
 void FillMissingTimes(StoredNote& note);
+void FillMissingTimes(StoredNote& note, const TimeDate& now);
 
 // The start of an operation that writes a text and a NUL (707, 2196): counts the call and
 // leaves an empty text, so that every early return hands back "". False when the call ends

@@ -45,6 +45,11 @@ using detail::JsonKind;
 using detail::JsonReader;
 using detail::TextPos;
 
+// A member name as a view, so that comparing it with a literal compares lengths first.
+std::string_view Key(const std::string& key) {
+    return key;
+}
+
 void PutTypeWord(std::vector<uint8_t>& bytes, uint16_t type) {
     bytes[0] = static_cast<uint8_t>(type & 0xFF);
     bytes[1] = static_cast<uint8_t>(type >> 8);
@@ -86,13 +91,13 @@ public:
         std::string key;
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
-            if (key == "title") {
+            if (Key(key) == "title") {
                 out.databaseTitle = ReadText("the database title");
-            } else if (key == "notes") {
+            } else if (Key(key) == "notes") {
                 ParseNotes(out);
-            } else if (key == "view") {
+            } else if (Key(key) == "view") {
                 ParseView(out);
-            } else if (key == "selection") {
+            } else if (Key(key) == "selection") {
                 ParseSelection(out);
             } else {
                 UnknownMember(keyPos, key, "the description", "title, notes, view, selection");
@@ -234,7 +239,7 @@ private:
         std::string key;
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
-            if (key == "id") {
+            if (Key(key) == "id") {
                 idPos = json_.Here();
                 uint32_t id = ReadId("a note id");
                 if (id == 0) {
@@ -246,11 +251,11 @@ private:
                 }
                 note.id = id;
                 hasId = true;
-            } else if (key == "created") {
+            } else if (Key(key) == "created") {
                 note.created = ReadTime("\"created\"");
-            } else if (key == "modified") {
+            } else if (Key(key) == "modified") {
                 note.modified = ReadTime("\"modified\"");
-            } else if (key == "items") {
+            } else if (Key(key) == "items") {
                 ParseItems(note);
             } else {
                 UnknownMember(keyPos, key, "a note", "id, created, modified, items");
@@ -489,10 +494,10 @@ private:
             kindKey = k;
         };
         while (json_.NextMember(key, keyPos)) {
-            if (key == "text") {
+            if (Key(key) == "text") {
                 claim(key);
                 Reset(value, TYPE_TEXT).texts.push_back(ReadText("\"text\""));
-            } else if (key == "texts") {
+            } else if (Key(key) == "texts") {
                 claim(key);
                 Reset(value, TYPE_TEXT_LIST);
                 ExpectKind(JsonKind::Array, "\"texts\"");
@@ -500,10 +505,10 @@ private:
                 while (json_.NextElement()) {
                     value.texts.push_back(ReadText("a text list entry"));
                 }
-            } else if (key == "number") {
+            } else if (Key(key) == "number") {
                 claim(key);
                 Reset(value, TYPE_NUMBER).numbers.push_back(ReadNumberValue("\"number\""));
-            } else if (key == "numbers") {
+            } else if (Key(key) == "numbers") {
                 claim(key);
                 Reset(value, TYPE_NUMBER_RANGE);
                 ExpectKind(JsonKind::Array, "\"numbers\"");
@@ -511,10 +516,10 @@ private:
                 while (json_.NextElement()) {
                     value.numbers.push_back(ReadNumberValue("a number list entry"));
                 }
-            } else if (key == "time") {
+            } else if (Key(key) == "time") {
                 claim(key);
                 Reset(value, TYPE_TIME).times.push_back(ReadTime("\"time\""));
-            } else if (key == "times") {
+            } else if (Key(key) == "times") {
                 claim(key);
                 Reset(value, TYPE_TIME_RANGE);
                 ExpectKind(JsonKind::Array, "\"times\"");
@@ -522,14 +527,14 @@ private:
                 while (json_.NextElement()) {
                     value.times.push_back(ReadTime("a time list entry"));
                 }
-            } else if (key == "ranges") {
+            } else if (Key(key) == "ranges") {
                 hasRanges = true;
                 ranges = ParseRanges();
-            } else if (key == "type") {
+            } else if (Key(key) == "type") {
                 claim(key);
                 hasType = true;
                 rawType = static_cast<uint16_t>(ReadInteger("an item type", 0, 0xFFFF));
-            } else if (key == "hex") {
+            } else if (Key(key) == "hex") {
                 hasHex = true;
                 TextPos pos = json_.Here();
                 rawBytes = ParseHex(ReadText("\"hex\""), pos);
@@ -609,9 +614,9 @@ private:
         std::string key;
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
-            if (key == "title") {
+            if (Key(key) == "title") {
                 out.viewTitle = ReadText("the view title");
-            } else if (key == "columns") {
+            } else if (Key(key) == "columns") {
                 ExpectKind(JsonKind::Array, "\"columns\"");
                 json_.BeginArray();
                 while (json_.NextElement()) {
@@ -621,7 +626,7 @@ private:
                     }
                     out.columns.push_back(ParseColumn());
                 }
-            } else if (key == "entries") {
+            } else if (Key(key) == "entries") {
                 out.hasEntries = true;
                 ExpectKind(JsonKind::Array, "\"entries\"");
                 json_.BeginArray();
@@ -643,11 +648,11 @@ private:
         std::string key;
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
-            if (key == "title") {
+            if (Key(key) == "title") {
                 column.title = ReadNulFreeText("a column title");
-            } else if (key == "item") {
+            } else if (Key(key) == "item") {
                 column.itemName = ReadNulFreeText("a column's item name");
-            } else if (key == "formula") {
+            } else if (Key(key) == "formula") {
                 // A formula that does not compile could never reach a column descriptor:
                 // say so here, where the file can be mended.
                 TextPos pos = json_.Here();
@@ -656,18 +661,18 @@ private:
                 if (!column.formula.empty() && CompileFormulaBytes(column.formula, &formulaError).empty()) {
                     Fail(pos, "the formula does not compile: " + formulaError.message);
                 }
-            } else if (key == "flags") {
+            } else if (Key(key) == "flags") {
                 column.flags = static_cast<uint32_t>(ReadInteger("column flags", 0, 0xFFFFFFFFu)) |
                                (column.flags & kColumnFlagFixedNumbers);
-            } else if (key == "fixedNumbers") {
+            } else if (Key(key) == "fixedNumbers") {
                 if (ReadFlag("\"fixedNumbers\"")) {
                     column.flags |= kColumnFlagFixedNumbers;
                 } else {
                     column.flags &= ~kColumnFlagFixedNumbers;
                 }
-            } else if (key == "numberFormat") {
+            } else if (Key(key) == "numberFormat") {
                 ReadFormatBytes(column.numberFormat.bytes, true);
-            } else if (key == "timeFormat") {
+            } else if (Key(key) == "timeFormat") {
                 ReadFormatBytes(column.timeFormat.bytes, false);
             } else {
                 UnknownMember(keyPos, key, "a column",
@@ -742,26 +747,26 @@ private:
             }
         };
         while (json_.NextMember(key, keyPos)) {
-            if (isNumber && key == "style") {
+            if (isNumber && Key(key) == "style") {
                 bytes[1] = ReadNamedCode("number style", {{"general", NUMBER_GENERAL},
                                                           {"fixed", NUMBER_FIXED},
                                                           {"scientific", NUMBER_SCIENTIFIC},
                                                           {"currency", NUMBER_CURRENCY}});
-            } else if (isNumber && key == "digits") {
+            } else if (isNumber && Key(key) == "digits") {
                 bytes[0] = static_cast<uint8_t>(ReadInteger("\"digits\"", 0, NUMBER_MAX_DIGITS));
-            } else if (isNumber && key == "separators") {
+            } else if (isNumber && Key(key) == "separators") {
                 attribute(NUMBER_PUNCTUATED, "\"separators\"");
-            } else if (isNumber && key == "parentheses") {
+            } else if (isNumber && Key(key) == "parentheses") {
                 attribute(NUMBER_PARENS, "\"parentheses\"");
-            } else if (isNumber && key == "percent") {
+            } else if (isNumber && Key(key) == "percent") {
                 attribute(NUMBER_PERCENT, "\"percent\"");
-            } else if (!isNumber && key == "date") {
+            } else if (!isNumber && Key(key) == "date") {
                 bytes[0] = ReadNamedCode("date part", {{"full", TIME_DATE_FULL},
                                                        {"shortYear", TIME_DATE_SHORT_YEAR},
                                                        {"monthDay", TIME_DATE_MONTH_DAY},
                                                        {"monthYear", TIME_DATE_MONTH_YEAR},
                                                        {"iso", TIME_DATE_ISO}});
-            } else if (!isNumber && key == "time") {
+            } else if (!isNumber && Key(key) == "time") {
                 bytes[1] = ReadNamedCode("time part", {{"hms", TIME_CLOCK_HMS},
                                                        {"hm", TIME_CLOCK_HM},
                                                        {"h", TIME_CLOCK_H},
@@ -769,9 +774,9 @@ private:
                                                        {"hms12", TIME_CLOCK_HMS_12},
                                                        {"hm12", TIME_CLOCK_HM_12},
                                                        {"h12", TIME_CLOCK_H_12}});
-            } else if (!isNumber && key == "zone") {
+            } else if (!isNumber && Key(key) == "zone") {
                 bytes[2] = ReadNamedCode("zone part", {{"never", TIME_ZONE_NEVER}, {"utc", TIME_ZONE_UTC}});
-            } else if (!isNumber && key == "show") {
+            } else if (!isNumber && Key(key) == "show") {
                 bytes[3] = ReadNamedCode("show part", {{"dateTime", TIME_SHOW_DATE_TIME},
                                                        {"date", TIME_SHOW_DATE},
                                                        {"time", TIME_SHOW_TIME}});
@@ -805,13 +810,13 @@ private:
         std::string key;
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
-            if (key == "note") {
+            if (Key(key) == "note") {
                 ref.pos = json_.Here();
                 ref.id = ReadId("a note id");
                 hasNote = true;
-            } else if (key == "missing") {
+            } else if (Key(key) == "missing") {
                 ref.mayBeMissing = ReadFlag("\"missing\"");
-            } else if (inView && key == "category") {
+            } else if (inView && Key(key) == "category") {
                 ReadText("a category label");
                 hasCategory = true;
             } else {
@@ -894,8 +899,9 @@ std::vector<NoteId> ResolveEntries(const Pending& pending) {
 // Creation cannot fail once the pending model is checked. The notes and their index move
 // into the database as they are.
 void Commit(Pending& pending, LoadedDescription& out) {
+    const TimeDate now = CurrentTime();  // every note of the load left without a time gets the same
     for (auto& note : pending.notes) {
-        detail::FillMissingTimes(note);
+        detail::FillMissingTimes(note, now);
     }
     std::vector<NoteId> entries = ResolveEntries(pending);
     pending.notePos = {};
