@@ -134,10 +134,13 @@ Status LoadColumnTable(uint32_t descriptorArray, uint16_t count) {
     }
     descriptors = static_cast<const uint8_t*>(OSLockHandle(descriptorArray));
     if (descriptors == NULL) {
-        /* The diagnostic a caller may look for comes before the page, which is not started:
-         * without the columns there is nothing to export. */
+        /* The diagnostic a caller may look for comes before the page, which is not started.
+         * Without the columns there is nothing to export; a view without columns needs
+         * nothing of the array, and its page is written as ever. */
         WritePiece(PAGE_NO_DESCRIPTORS);
-        status = MSG_LOCK_FAILED;
+        if (count != 0) {
+            status = MSG_LOCK_FAILED;
+        }
     } else {
         for (i = 0; i < count && status == 0; i++) {
             status = LoadColumn(descriptors + static_cast<size_t>(i) * COLDESC_SIZE, &ColumnTable.columns[i]);

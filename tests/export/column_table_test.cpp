@@ -150,8 +150,6 @@ TEST_F(ColumnTableTest, AShorterFormulaKeepsNothingOfALongerOneInTheSameSlot) {
     EXPECT_AUDIT_CLEAN();
 }
 
-// The array cannot be locked: the diagnostic goes to the page, the export goes on, and the
-// records it covers show nothing of an earlier export.
 // The descriptor array cannot be locked: the diagnostic goes to the output, the load fails
 // as for any other lock, and no record is touched.
 TEST_F(ColumnTableTest, AnArrayThatCannotBeLockedIsAFailure) {

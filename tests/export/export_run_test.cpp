@@ -230,6 +230,20 @@ TEST_F(ExportRunTest, AnArrayThatCannotBeLockedStopsAfterTheDiagnostic) {
     EXPECT_AUDIT_CLEAN();
 }
 
+// A view without columns needs nothing of the array: one that cannot be locked (a host may
+// hand over no array at all then) gives the diagnostic, then the page of empty rows as ever.
+TEST_F(ExportRunTest, AViewWithoutColumnsNeedsNoArray) {
+    SetColumns({});
+    AddNote(0x10, {});
+    AddNote(0x20, {});
+    notescore::NullLock(columns.ArrayHandle());
+    Outcome outcome = Run();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.messages.empty());
+    EXPECT_EQ(outcome.page, ExpectedPage({}, {{}, {}}, "pColDesc este NULL"));
+    EXPECT_AUDIT_CLEAN();
+}
+
 // A collection read that fails yet hands over a buffer: the run frees the buffer (it was
 // never locked) and returns the read's status.
 TEST_F(ExportRunTest, AFailedReadThatHandsOverABufferFreesIt) {
