@@ -315,8 +315,10 @@ private:
     const detail::StoredItem* DuplicateItem(std::size_t count) {
         constexpr std::size_t kFewItems = 16;
         if (count < kFewItems) {
+            const std::string& name = items_[count].name;
             for (std::size_t i = 0; i < count; ++i) {
-                if (detail::SameItemName(items_[i].name, items_[count].name)) {
+                // Names of other lengths never match: the common case is decided here.
+                if (items_[i].name.size() == name.size() && detail::SameItemName(items_[i].name, name)) {
                     return &items_[i];
                 }
             }
@@ -365,6 +367,14 @@ private:
                 return EncodeValue(value_, bytes);
             case JsonKind::Object:
                 ParseTypedValue(value_);
+                if (value_.type == TYPE_TIME && !value_.verbatim) {
+                    bytes.resize(10);  // the most common typed value, laid out here
+                    PutTypeWord(bytes, TYPE_TIME);
+                    for (std::size_t i = 0; i < 8; ++i) {
+                        bytes[2 + i] = static_cast<uint8_t>(value_.times.front().innards[i / 4] >> (8 * (i % 4)));
+                    }
+                    return true;
+                }
                 return EncodeValue(value_, bytes);
             default:
                 Fail(json_.Here(), "an item value is a text, a number, a list of texts or numbers, or an object such as "
