@@ -190,16 +190,19 @@ void MeasureView(const Workspace& w, const Size& size, const ViewSpec& view, boo
     std::filesystem::remove(sqlitePage);
 }
 
-// Microseconds per formula cell in a view of `columns` formula columns.
-std::vector<double> WideCells(const Workspace& w, int notes, const std::vector<int>& widths, int runs,
+// Microseconds per formula cell in a view of `columns` formula columns; each view gets
+// about `cells` cells, so that every export takes long enough to time.
+std::vector<double> WideCells(const Workspace& w, int cells, const std::vector<int>& widths, int runs,
                               std::vector<std::vector<double>>& perCell) {
     std::vector<std::string> files;
+    std::vector<int> notes;
     for (int columns : widths) {
         ViewSpec view;
         view.shape = ViewShape::Formulas;
         view.columns = columns;
+        notes.push_back(std::max(1, cells / columns));
         files.push_back(w.Path("formulas-" + std::to_string(columns) + ".json"));
-        if (!WriteDescription(files.back(), notes, view)) {
+        if (!WriteDescription(files.back(), notes.back(), view)) {
             Fail("cannot write " + files.back());
         }
     }
@@ -207,7 +210,7 @@ std::vector<double> WideCells(const Workspace& w, int notes, const std::vector<i
     for (int r = 0; r < runs; ++r) {
         for (std::size_t i = 0; i < widths.size(); ++i) {
             ProbeResult probe = Probe(files[i], w.Path("wide"));
-            perCell[i].push_back(probe.exportSeconds * 1e6 / (static_cast<double>(notes) * widths[i]));
+            perCell[i].push_back(probe.exportSeconds * 1e6 / (static_cast<double>(notes[i]) * widths[i]));
         }
     }
     std::filesystem::remove(w.Path("wide.html"));
@@ -339,7 +342,7 @@ int Run(const std::vector<std::string>& args) {
     }
 
     std::vector<std::vector<double>> perCell;
-    std::vector<double> wide = WideCells(w, 2000, {8, 256}, runs, perCell);
+    std::vector<double> wide = WideCells(w, 512000, {8, 256}, runs, perCell);
     int entries16k = 0, entries64k = 0, uniqueEntries = 0, containsEntries = 0;
     // Cells that took seconds each before the core was made linear get at most 3 runs.
     const int slowRuns = std::min(runs, 3);
@@ -352,49 +355,60 @@ int Run(const std::vector<std::string>& args) {
         std::filesystem::remove_all(w.dir);
     }
 
-    std::printf("\n| what | figure |\n| --- | --- |\n");
+    std::printf("\n| what | figure | target |\n| --- | --- | --- |\n");
+    auto row = [](const std::string& what, const std::string& figure, const char* target) {
+        std::printf("| %s | %s | %s |\n", what.c_str(), figure.c_str(), target);
+    };
+    auto text = [](const char* format, auto... values) {
+        char buffer[256];
+        std::snprintf(buffer, sizeof buffer, format, values...);
+        return std::string(buffer);
+    };
     for (const Size& s : measured) {
-        std::printf("| export alone, item columns, %d notes | %.2fx sqlite3's whole run (%.3f s against %.3f s) |\n",
-                    s.notes, Median(s.items.exportRatio), Median(s.items.exportSeconds),
-                    Median(s.items.sqliteSeconds));
+        row(text("export alone, item columns, %d notes", s.notes),
+            text("%.2fx sqlite3's whole run (%.3f s against %.3f s)", Median(s.items.exportRatio),
+                 Median(s.items.exportSeconds), Median(s.items.sqliteSeconds)),
+            "<= 1.5x");
     }
     for (const Size& s : measured) {
         if (!s.mixed.exportRatio.empty()) {
-            std::printf("| export alone, 5 item + 3 formula columns, %d notes | %.2fx (%.3f s against %.3f s) |\n",
-                        s.notes, Median(s.mixed.exportRatio), Median(s.mixed.exportSeconds),
-                        Median(s.mixed.sqliteSeconds));
+            row(text("export alone, 5 item + 3 formula columns, %d notes", s.notes),
+                text("%.2fx (%.3f s against %.3f s)", Median(s.mixed.exportRatio), Median(s.mixed.exportSeconds),
+                     Median(s.mixed.sqliteSeconds)),
+                "<= 3x");
         }
     }
     for (const Size& s : measured) {
-        std::printf("| whole tabulor-host run, item columns, %d notes | %.2fx (%.3f s against %.3f s) |\n", s.notes,
-                    Median(s.items.wholeRatio), Median(s.items.hostSeconds), Median(s.items.sqliteSeconds));
+        row(text("whole tabulor-host run, item columns, %d notes", s.notes),
+            text("%.2fx (%.3f s against %.3f s)", Median(s.items.wholeRatio), Median(s.items.hostSeconds),
+                 Median(s.items.sqliteSeconds)),
+            "<= 2.5x");
     }
     const Size& largest = measured.back();
     const double megabytes = static_cast<double>(largest.items.fileBytes) / 1e6;
-    std::printf("| description load, %d notes (%.1f MB) | %.0f MB/s |\n", largest.notes, megabytes,
-                megabytes / Median(largest.items.loadSeconds));
-    std::printf("| host peak memory, %d notes | %.0f MiB, %.2fx the loaded database (%.0f MiB) |\n", largest.notes,
-                Median(largest.items.hostPeak), Median(largest.items.hostPeak) / largest.items.databaseMiB,
-                largest.items.databaseMiB);
+    row(text("description load, %d notes (%.1f MB)", largest.notes, megabytes),
+        text("%.0f MB/s", megabytes / Median(largest.items.loadSeconds)), ">= 200 MB/s");
+    row(text("host peak memory, %d notes", largest.notes),
+        text("%.0f MiB, %.2fx the loaded database (%.0f MiB)", Median(largest.items.hostPeak),
+             Median(largest.items.hostPeak) / largest.items.databaseMiB, largest.items.databaseMiB),
+        "<= 1.3x");
     std::string scaling;
     for (const Size& s : measured) {
-        char piece[64];
-        std::snprintf(piece, sizeof piece, "%s%d: %.2f", scaling.empty() ? "" : ", ", s.notes,
-                      Median(s.items.exportSeconds) * 1e6 / s.notes);
-        scaling += piece;
+        scaling += text("%s%d: %.2f", scaling.empty() ? "" : ", ", s.notes, Median(s.items.exportSeconds) * 1e6 / s.notes);
     }
-    std::printf("| export alone per note, item columns (us) | %s |\n", scaling.c_str());
-    std::printf("| a formula cell in a view of 256 columns | %.2f us, against %.2f us with 8 columns (%.2fx) |\n",
-                wide[1], wide[0], wide[1] / wide[0]);
-    std::printf("| a text-list formula result of %d entries | %.4f s for one cell, %.3f us per entry |\n", entries16k,
-                list16k, list16k * 1e6 / entries16k);
-    std::printf("| the same, %d entries | %.4f s, %.3f us per entry |\n", entries64k, list64k,
-                list64k * 1e6 / entries64k);
-    std::printf("| @Unique of 65,534 entries (%d distinct) | %.4f s for one cell |\n", uniqueEntries, unique);
-    std::printf("| @Contains of two lists of 65,535 entries | %.4f s for one cell |\n", contains);
+    row("export alone per note, item columns (us)", scaling, "linear (within 10-20%)");
+    row("a formula cell in a view of 256 columns",
+        text("%.2f us, against %.2f us with 8 columns (%.2fx)", wide[1], wide[0], wide[1] / wide[0]), "<= 1.2x");
+    row(text("a text-list formula result of %d entries", entries16k),
+        text("%.4f s for one cell, %.3f us per entry", list16k, list16k * 1e6 / entries16k), "<= 0.1 us per entry");
+    row(text("the same, %d entries", entries64k),
+        text("%.4f s, %.3f us per entry", list64k, list64k * 1e6 / entries64k), "<= 0.1 us per entry");
+    row(text("@Unique of 65,534 entries (%d distinct)", uniqueEntries), text("%.4f s for one cell", unique),
+        "O(n log n) or better");
+    row("@Contains of two lists of 65,535 entries", text("%.4f s for one cell", contains), "O(n log n) or better");
     if (!wineRatio.empty()) {
-        std::printf("| Windows build under Wine, %d notes, whole run | %.2fx the native run |\n", wineNotes,
-                    Median(wineRatio));
+        row(text("Windows build under Wine, %d notes, whole run", wineNotes),
+            text("%.2fx the native run", Median(wineRatio)), "<= 2x");
     }
     std::printf("\nload average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
     return 0;
