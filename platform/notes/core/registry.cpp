@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <sstream>
 
-namespace notescore {
-namespace detail {
-namespace {
-
 #if defined(__SANITIZE_ADDRESS__)
 #define NOTESCORE_KEEPS_FREED_BYTES 0
 #elif defined(__has_feature)
@@ -17,6 +13,10 @@ namespace {
 #ifndef NOTESCORE_KEEPS_FREED_BYTES
 #define NOTESCORE_KEEPS_FREED_BYTES 1
 #endif
+
+namespace notescore {
+namespace detail {
+namespace {
 
 // A freed block's buffer is kept for the next block of its slot, up to this size. Under
 // AddressSanitizer every buffer is given back, so that a read after 143 is still caught.
