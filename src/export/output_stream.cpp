@@ -4,6 +4,11 @@
 
 #include <string.h>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "resource.h"
 
 FILE* OutputStream = NULL;
@@ -14,10 +19,22 @@ static int OutputFailed = 0;
 static char PageBuffer[PAGE_BUFFER_SIZE];
 static uint32_t PageBufferUsed = 0;
 
+/* On Windows the page is opened in text mode, where a line feed reaches the file as a
+ * carriage return and a line feed. The C runtime makes that translation in pieces of about
+ * 2 KiB, one system call each, so the stream is switched to binary and the line ends are
+ * made here, in the page buffer: the same bytes, one write per buffer. */
+static int TranslateLineFeeds = 0;
+
 int OpenOutputStream(const char* fileName) {
     OutputFailed = 0;
     PageBufferUsed = 0;
     OutputStream = fopen(fileName, "w+");
+    TranslateLineFeeds = 0;
+#if defined(_WIN32)
+    if (OutputStream != NULL) {
+        TranslateLineFeeds = _setmode(_fileno(OutputStream), _O_BINARY) != -1;
+    }
+#endif
     return OutputStream != NULL;
 }
 
@@ -46,10 +63,8 @@ void CloseOutputStream(void) {
     OutputStream = NULL;
 }
 
-void WriteHtmlBytes(const char* bytes, uint32_t count) {
-    if (OutputStream == NULL || count == 0) {
-        return;
-    }
+/* Copies count bytes into the buffer, writing it to the file each time it fills. */
+static void BufferBytes(const char* bytes, uint32_t count) {
     while (count > PAGE_BUFFER_SIZE - PageBufferUsed) {
         uint32_t room = PAGE_BUFFER_SIZE - PageBufferUsed;
         memcpy(PageBuffer + PageBufferUsed, bytes, room);
@@ -63,6 +78,26 @@ void WriteHtmlBytes(const char* bytes, uint32_t count) {
     }
     memcpy(PageBuffer + PageBufferUsed, bytes, count);
     PageBufferUsed += count;
+}
+
+void WriteHtmlBytes(const char* bytes, uint32_t count) {
+    if (OutputStream == NULL || count == 0) {
+        return;
+    }
+    if (TranslateLineFeeds) {
+        const char* lineFeed;
+        while ((lineFeed = static_cast<const char*>(memchr(bytes, '\n', count))) != NULL) {
+            uint32_t run = static_cast<uint32_t>(lineFeed - bytes);
+            BufferBytes(bytes, run);
+            BufferBytes("\r\n", 2);
+            if (OutputStream == NULL) {
+                return;
+            }
+            bytes += run + 1;
+            count -= run + 1;
+        }
+    }
+    BufferBytes(bytes, count);
 }
 
 /* The five characters that need an entity all lie in '"' (0x22) to '>' (0x3E): one range
