@@ -2,7 +2,6 @@
 #include "clock.h"
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -22,9 +21,22 @@ namespace {
 using ExportViewFn = Status(NOTESAPI*)(void* view, uint16_t unused1, uint32_t module, uint32_t unused2, char* name);
 using DllMainFn = int (*)(void* instance, uint32_t reason, void* reserved);
 
-double HeapInUseMiB() {
-    struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+// The process's resident anonymous memory: the heap and the chunks the core maps for itself
+// alike, so that the database counts whole whatever holds it.
+double AnonymousMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 0;
+    }
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "RssAnon: %ld kB", &kib) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return static_cast<double>(kib) / 1024.0;
 }
 
 int g_messages = 0;
@@ -47,14 +59,14 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
 
     notescore::LoadedDescription loaded;
     notescore::DescriptionError error;
-    double heapBefore = HeapInUseMiB();
+    double memoryBefore = AnonymousMiB();
     double start = Now();
     if (!notescore::LoadDescriptionFile(description, loaded, &error)) {
         result.why = error.ToString();
         return result;
     }
     result.loadSeconds = Now() - start;
-    result.databaseMiB = HeapInUseMiB() - heapBefore;
+    result.databaseMiB = AnonymousMiB() - memoryBefore;
 
     notescore::HostColumns columns;
     notescore::FormulaError formulaError;

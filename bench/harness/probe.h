@@ -13,7 +13,7 @@ struct ProbeResult {
     double loadSeconds = 0;
     double exportSeconds = 0;
     double unloadSeconds = 0;  // dropping the database afterwards
-    double databaseMiB = 0;  // heap the loaded database holds once the load is over
+    double databaseMiB = 0;  // memory the loaded database holds once the load is over
     long fileBytes = 0;      // the description's size
 };
 

@@ -1,12 +1,15 @@
 // Notes and items for the library: 2011 open, 2008 close, 2062 lookup, 2196 value to text,
 // 2111 text list entries.
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core_fixture.h"
 #include "note_model.h"
 #include "notes_api.h"
 #include "notescore/database.h"
+#include "notescore/description.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
 
@@ -309,6 +312,59 @@ TEST(StoredNoteTest, FindItemIgnoresCaseAndNeverMatchesEmpty) {
     EXPECT_EQ(note.FindItem("sUBJECT"), &note.items[0]);
     EXPECT_EQ(note.FindItem("Subjec"), nullptr);
     EXPECT_EQ(note.FindItem(""), nullptr);
+}
+
+// A short value is kept inside its item and a long one on the heap; a loaded note keeps its
+// items in its database's arena. Each must keep its bytes exact through a replacement by a
+// value of the other kind, an added item, a copy of the note, and the database's end.
+TEST(StoredNoteTest, ValuesOfEveryLengthKeepTheirBytesThroughChanges) {
+    const std::string lengths[] = {"", "a", std::string(21, 's'), std::string(22, 'e'), std::string(23, 'x'),
+                                   std::string(300, 'L')};  // 2 + 22 bytes is the most kept inline
+    std::string json = R"({"notes": [{"id": 1, "items": {)";
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        json += (i == 0 ? "\"I" : ", \"I") + std::to_string(i) + "\": \"" + lengths[i] + "\"";
+    }
+    json += "}}]}";
+    LoadedDescription loaded;
+    DescriptionError error;
+    ASSERT_TRUE(LoadDescription(json, loaded, &error)) << error.ToString();
+    auto text = [&](std::size_t i) {
+        Value v;
+        EXPECT_TRUE(GetItem(loaded.database, 1, "I" + std::to_string(i), v)) << i;
+        return v.texts.empty() ? std::string("<none>") : v.texts.front();
+    };
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        EXPECT_EQ(text(i), lengths[i]) << "as loaded, item " << i;
+    }
+    // Every item replaced by the value of its mirror (short by long, long by short), then one added.
+    const std::size_t n = std::size(lengths);
+    for (std::size_t i = 0; i < n; ++i) {
+        ASSERT_TRUE(AddItem(loaded.database, 1, "i" + std::to_string(i), Value::Text(lengths[n - 1 - i])));
+    }
+    ASSERT_TRUE(AddItem(loaded.database, 1, "Added", Value::Text(lengths[n - 1])));
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(text(i), lengths[n - 1 - i]) << "replaced, item " << i;
+    }
+    Value added;
+    ASSERT_TRUE(GetItem(loaded.database, 1, "Added", added));
+    EXPECT_EQ(added.texts, std::vector<std::string>{lengths[n - 1]});
+
+    detail::StoredNote original;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(EncodeValue(Value::Text(lengths[i]), bytes));
+        original.items.push_back({"I" + std::to_string(i), bytes});
+    }
+    detail::StoredNote copy = original;
+    detail::StoredNote moved = std::move(original);
+    ASSERT_EQ(copy.items.size(), n);
+    ASSERT_EQ(moved.items.size(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_TRUE(copy.items[i].bytes == moved.items[i].bytes) << i;
+        EXPECT_EQ(copy.items[i].bytes.size(), 2 + lengths[i].size()) << i;
+        EXPECT_EQ(std::string(copy.items[i].bytes.begin() + 2, copy.items[i].bytes.end()), lengths[i]) << i;
+    }
+    UnloadDescription(loaded);
 }
 
 }  // namespace

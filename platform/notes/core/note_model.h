@@ -2,25 +2,138 @@
 // formula evaluator (which reads them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "item_bytes.h"
+#include "note_arena.h"
 #include "notes_types.h"
 
 namespace notescore::detail {
 
 struct StoredItem {
     std::string name;
-    std::vector<uint8_t> bytes;  // type word followed by the value (see value.h)
+    ItemBytes bytes;  // type word followed by the value (see value.h)
+};
+
+// A note's items in order. The list is on the heap, or, for a note loaded from a description,
+// in its database's arena (the database outlives its notes' lists there). A list that grows
+// moves to the heap. The interface is the part of std::vector the core uses.
+class ItemList {
+public:
+    ItemList() = default;
+    ItemList(const ItemList& other) { CopyFrom(other); }
+    ItemList(ItemList&& other) noexcept { Take(other); }
+    ItemList& operator=(const ItemList& other) {
+        if (this != &other) {
+            Release();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    ItemList& operator=(ItemList&& other) noexcept {
+        if (this != &other) {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    ~ItemList() { Release(); }
+
+    // Makes this list (empty) hold `count` items moved from `from`, in room of the arena.
+    void AdoptIn(NoteArena& arena, StoredItem* from, std::size_t count) {
+        Release();
+        items_ = static_cast<StoredItem*>(arena.Allocate(count * sizeof(StoredItem)));
+        for (std::size_t i = 0; i < count; ++i) {
+            new (items_ + i) StoredItem(std::move(from[i]));
+        }
+        size_ = capacity_ = static_cast<uint32_t>(count);
+        inArena_ = true;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    StoredItem* data() { return items_; }
+    const StoredItem* data() const { return items_; }
+    StoredItem* begin() { return items_; }
+    StoredItem* end() { return items_ + size_; }
+    const StoredItem* begin() const { return items_; }
+    const StoredItem* end() const { return items_ + size_; }
+    StoredItem& operator[](std::size_t i) { return items_[i]; }
+    const StoredItem& operator[](std::size_t i) const { return items_[i]; }
+
+    void reserve(std::size_t count) {
+        if (count > capacity_ || (inArena_ && count > size_)) {
+            Regrow(count);
+        }
+    }
+    void push_back(StoredItem item) {
+        if (size_ == capacity_ || inArena_) {
+            reserve(size_ == 0 ? 4 : size_ * 2u);
+        }
+        new (items_ + size_) StoredItem(std::move(item));
+        ++size_;
+    }
+
+private:
+    // Moves the items to a heap list of room for `count`.
+    void Regrow(std::size_t count) {
+        auto* grown = static_cast<StoredItem*>(::operator new(count * sizeof(StoredItem)));
+        for (uint32_t i = 0; i < size_; ++i) {
+            new (grown + i) StoredItem(std::move(items_[i]));
+            items_[i].~StoredItem();
+        }
+        if (!inArena_) {
+            ::operator delete(items_);
+        }
+        items_ = grown;
+        capacity_ = static_cast<uint32_t>(count);
+        inArena_ = false;
+    }
+    void CopyFrom(const ItemList& other) {
+        if (other.size_ == 0) {
+            return;
+        }
+        items_ = static_cast<StoredItem*>(::operator new(other.size_ * sizeof(StoredItem)));
+        for (uint32_t i = 0; i < other.size_; ++i) {
+            new (items_ + i) StoredItem(other.items_[i]);
+            size_ = i + 1;  // counted as made, so that a failed copy releases what it made
+        }
+        capacity_ = other.size_;
+    }
+    void Take(ItemList& other) {
+        items_ = std::exchange(other.items_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        inArena_ = std::exchange(other.inArena_, false);
+    }
+    void Release() {
+        for (uint32_t i = 0; i < size_; ++i) {
+            items_[i].~StoredItem();
+        }
+        if (!inArena_) {
+            ::operator delete(items_);
+        }
+        items_ = nullptr;
+        size_ = capacity_ = 0;
+        inArena_ = false;
+    }
+
+    StoredItem* items_ = nullptr;
+    uint32_t size_ = 0;
+    uint32_t capacity_ = 0;
+    bool inArena_ = false;
 };
 
 struct StoredNote {
     NoteId id = 0;
     TimeDate created{};
     TimeDate modified{};
-    std::vector<StoredItem> items;
+    ItemList items;
 
     // Case-insensitive lookup; an empty name never matches.
     const StoredItem* FindItem(std::string_view name) const;

@@ -183,11 +183,11 @@ bool AddRawItem(uint32_t database, NoteId id, std::string_view name, std::vector
     }
     for (detail::StoredItem& item : note->items) {
         if (detail::SameItemName(item.name, name)) {
-            item.bytes = std::move(bytes);
+            item.bytes = bytes;
             return true;
         }
     }
-    note->items.push_back(detail::StoredItem{std::string(name), std::move(bytes)});
+    note->items.push_back(detail::StoredItem{std::string(name), detail::ItemBytes(bytes)});
     return true;
 }
 

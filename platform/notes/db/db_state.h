@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,15 @@ struct Database {
     std::string title;
     std::vector<StoredNote> notes;                 // in the order they were added
     NoteIndex index;                // note ID -> position in notes
+    // Where loaded notes keep their item lists. Declared after the notes, so that an
+    // assignment drops the old notes before the arena they live in.
+    std::unique_ptr<NoteArena> arena;
+
+    Database() = default;
+    Database(Database&&) = default;
+    Database& operator=(Database&&) = default;
+    // The notes go before the arena their lists are in.
+    ~Database() { notes.clear(); }
 
     StoredNote* Find(NoteId id);
 };

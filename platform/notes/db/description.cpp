@@ -50,7 +50,7 @@ std::string_view Key(const std::string& key) {
     return key;
 }
 
-void PutTypeWord(std::vector<uint8_t>& bytes, uint16_t type) {
+void PutTypeWord(detail::ItemBytes& bytes, uint16_t type) {
     bytes[0] = static_cast<uint8_t>(type & 0xFF);
     bytes[1] = static_cast<uint8_t>(type >> 8);
 }
@@ -67,10 +67,16 @@ struct EntryRef {
 };
 
 struct Pending {
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() { notes.clear(); }  // before the arena their item lists are in
+
     std::string databaseTitle;
     std::string viewTitle;
     std::vector<ColumnSpec> columns;
     std::vector<detail::StoredNote> notes;
+    std::unique_ptr<detail::NoteArena> arena = std::make_unique<detail::NoteArena>();
     std::vector<TextPos> notePos;                  // where each note starts
     decltype(detail::Database::index) index;       // note ID -> position in notes
     bool hasEntries = false;
@@ -256,7 +262,7 @@ private:
             } else if (Key(key) == "modified") {
                 note.modified = ReadTime("\"modified\"");
             } else if (Key(key) == "items") {
-                ParseItems(note);
+                ParseItems(note, *out.arena);
             } else {
                 UnknownMember(keyPos, key, "a note", "id, created, modified, items");
             }
@@ -275,8 +281,8 @@ private:
     }
 
     // A note's items are gathered in a list kept from note to note, then moved into the note
-    // at their exact number.
-    void ParseItems(detail::StoredNote& note) {
+    // at their exact number, in the arena of the database being loaded.
+    void ParseItems(detail::StoredNote& note, detail::NoteArena& arena) {
         ExpectKind(JsonKind::Object, "\"items\"");
         json_.BeginObject(false);  // names are checked here, ignoring case
         std::size_t count = 0;
@@ -304,10 +310,7 @@ private:
             }
             ++count;
         }
-        note.items.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            note.items.push_back(std::move(items_[i]));
-        }
+        note.items.AdoptIn(arena, items_.data(), count);
     }
 
     // The item before items_[count] that has its name, ignoring case, or nullptr. Many items
@@ -342,7 +345,7 @@ private:
 
     // The stored bytes of an item value: texts and numbers, the most common, straight from
     // the reader; the others through their Value. False when the value cannot be laid out.
-    bool ParseItemBytes(std::vector<uint8_t>& bytes) {
+    bool ParseItemBytes(detail::ItemBytes& bytes) {
         bytes.clear();
         switch (json_.Peek()) {
             case JsonKind::String:
@@ -364,7 +367,7 @@ private:
             }
             case JsonKind::Array:
                 ParsePlainList(value_);
-                return EncodeValue(value_, bytes);
+                return Encode(value_, bytes);
             case JsonKind::Object:
                 ParseTypedValue(value_);
                 if (value_.type == TYPE_TIME && !value_.verbatim) {
@@ -375,11 +378,20 @@ private:
                     }
                     return true;
                 }
-                return EncodeValue(value_, bytes);
+                return Encode(value_, bytes);
             default:
                 Fail(json_.Here(), "an item value is a text, a number, a list of texts or numbers, or an object such as "
                                    "{\"time\": \"2004-06-01\"}");
         }
+    }
+
+    // The other values are laid out by the value layer, into a list kept from item to item.
+    bool Encode(const Value& value, detail::ItemBytes& bytes) {
+        if (!EncodeValue(value, encoded_)) {
+            return false;
+        }
+        bytes = encoded_;
+        return true;
     }
 
     // An empty value of the type, keeping the room its lists had, so that reading values
@@ -859,6 +871,7 @@ private:
     JsonReader json_;
     std::vector<detail::StoredItem> items_;     // the items of the note being read
     Value value_;                               // the value being read, when not a text or number
+    std::vector<uint8_t> encoded_;              // its bytes
     std::string text_;
     std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
 };
@@ -918,6 +931,7 @@ void Commit(Pending& pending, LoadedDescription& out) {
     uint32_t handle = CreateDatabase(pending.databaseTitle);
     detail::Database& db = *detail::FindDatabase(handle);
     db.notes = std::move(pending.notes);
+    db.arena = std::move(pending.arena);
     db.index = std::move(pending.index);
     out = LoadedDescription{};
     out.database = handle;

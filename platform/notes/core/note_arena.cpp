@@ -1,0 +1,97 @@
+#include "note_arena.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace notescore::detail {
+
+namespace {
+
+// The first chunk is small, so that a database of a few notes costs little; each next one is
+// twice as large, up to 64 MiB.
+constexpr std::size_t kFirstChunk = 256u << 10;
+constexpr std::size_t kLargestChunk = 64u << 20;
+constexpr std::size_t kAlign = alignof(std::max_align_t);
+
+#if defined(__linux__)
+constexpr std::size_t kLargePage = 2u << 20;
+
+// A chunk of whole large pages, aligned to one, which the kernel may then back with large
+// pages: a million notes fault in a few hundred times instead of a hundred thousand.
+void* TakeChunk(std::size_t size) {
+    const bool large = size >= kLargePage;
+    const std::size_t asked = large ? size + kLargePage : size;
+    void* mapped = mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        throw std::bad_alloc();
+    }
+    if (!large) {
+        return mapped;
+    }
+    auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t{kLargePage} - 1);
+    if (aligned > start) {
+        munmap(mapped, aligned - start);
+    }
+    std::size_t tail = (start + asked) - (aligned + size);
+    if (tail > 0) {
+        munmap(reinterpret_cast<void*>(aligned + size), tail);
+    }
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint: refused is fine
+    return reinterpret_cast<void*>(aligned);
+}
+
+void GiveChunk(void* base, std::size_t size) {
+    munmap(base, size);
+}
+#else
+void* TakeChunk(std::size_t size) {
+    void* chunk = std::malloc(size);
+    if (chunk == nullptr) {
+        throw std::bad_alloc();
+    }
+    return chunk;
+}
+
+void GiveChunk(void* base, std::size_t) {
+    std::free(base);
+}
+#endif
+
+}  // namespace
+
+NoteArena::~NoteArena() {
+    for (const Chunk& chunk : chunks_) {
+        GiveChunk(chunk.base, chunk.size);
+    }
+}
+
+void* NoteArena::Allocate(std::size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size > left_) {
+        std::size_t chunkSize = chunks_.empty() ? kFirstChunk : chunks_.back().size * 2;
+        if (chunkSize > kLargestChunk) {
+            chunkSize = kLargestChunk;
+        }
+        while (chunkSize < size) {
+            chunkSize *= 2;
+        }
+        chunks_.reserve(chunks_.size() + 1);  // so that the push below cannot lose the chunk
+        void* base = TakeChunk(chunkSize);
+        chunks_.push_back(Chunk{base, chunkSize});
+        reserved_ += chunkSize;
+        next_ = static_cast<char*>(base);
+        left_ = chunkSize;
+    }
+    void* room = next_;
+    next_ += size;
+    left_ -= size;
+    return room;
+}
+
+}  // namespace notescore::detail
