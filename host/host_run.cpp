@@ -175,7 +175,10 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     progress.SetTotalSource([&view] { return DocumentsInScope(view.Loaded(), ScopeChosen()); });
     notescore::ResetActivity();
     progress.Start();
+    const std::string pageName = name + ".html";
+    SetPageOnSignal(pageName.c_str());
     Status status = exportView(view.Record(), 0, token, 0, fileName.data());
+    SetPageOnSignal(nullptr);
     progress.Finish();
     const notescore::ExportActivity activity = notescore::LastActivity();
     DialogOutcome dialogs = FinishUser();

@@ -21,6 +21,7 @@ int g_out = -1;
 termios g_saved{};
 volatile sig_atomic_t g_raw = 0;
 const char* volatile g_textOnSignal = "";
+const char* volatile g_pageOnSignal = nullptr;
 
 void OpenTerminal() {
     if (g_in >= 0) {
@@ -61,6 +62,13 @@ void OnEndingSignal(int sig) {
     const char* text = g_textOnSignal;
     if (text != nullptr && *text != '\0') {
         WriteAll(STDERR_FILENO, text, std::strlen(text));
+    }
+    if (const char* page = g_pageOnSignal) {
+        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+        for (const char* piece : {"tabulor-host: ended by ", name, " before the export finished: ", page,
+                                  " may be missing or incomplete\n"}) {
+            WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+        }
     }
     signal(sig, SIG_DFL);
     raise(sig);
@@ -161,6 +169,10 @@ void PrepareProcessSignals() {
 
 void SetTextOnSignal(const char* text) {
     g_textOnSignal = text != nullptr ? text : "";
+}
+
+void SetPageOnSignal(const char* page) {
+    g_pageOnSignal = page;
 }
 
 }  // namespace host

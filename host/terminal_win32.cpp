@@ -60,4 +60,6 @@ void PrepareProcessSignals() {}
 
 void SetTextOnSignal(const char* /*text*/) {}
 
+void SetPageOnSignal(const char* /*page*/) {}
+
 }  // namespace host

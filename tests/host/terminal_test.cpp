@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <utility>
 
 #include "host_fixture.h"
 
@@ -30,16 +31,20 @@ TEST_F(HostRun, TheDialogsAreDrawnOnTheTerminalWhenStandardErrorIsAFile) {
 }
 
 // A signal sent while a dialog waits for a key (the terminal in raw mode) puts the
-// terminal's line editing and echo back before the host ends by that signal.
+// terminal's line editing and echo back before the host ends by that signal, with one line
+// naming the signal and the page it leaves unfinished.
 TEST_F(HostRun, SignalsThatEndTheHostRestoreTheTerminal) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
+    for (auto [sig, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
         ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample},
                                           {{"About Tabulor", "\r"}, {"Export :", "", sig}});
         ASSERT_FALSE(run.timedOut) << run.out;
         EXPECT_EQ(run.signal, sig) << run.out;
         EXPECT_TRUE(run.terminalRestored);
         EXPECT_FALSE(fs::exists(dir_ / "page.html"));
+        std::string line = std::string("tabulor-host: ended by ") + name + " before the export finished: " +
+                           (dir_ / "page.html").string() + " may be missing or incomplete";
+        EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
     }
 }
 
