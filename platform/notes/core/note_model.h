@@ -44,12 +44,14 @@ public:
     }
     ~ItemList() { Release(); }
 
-    // Makes this list (empty) hold `count` items moved from `from`, in room of the arena.
+    // Makes this list hold `count` items from `from`, in room of the arena: their bytes are
+    // moved, their names copied, so that a reader filling `from` note after note mostly finds
+    // the name it is about to read already there.
     void AdoptIn(NoteArena& arena, StoredItem* from, std::size_t count) {
         Release();
         items_ = static_cast<StoredItem*>(arena.Allocate(count * sizeof(StoredItem)));
         for (std::size_t i = 0; i < count; ++i) {
-            new (items_ + i) StoredItem(std::move(from[i]));
+            new (items_ + i) StoredItem{from[i].name, std::move(from[i].bytes)};
         }
         size_ = capacity_ = static_cast<uint32_t>(count);
         inArena_ = true;

@@ -348,12 +348,13 @@ private:
     bool ParseItemBytes(detail::ItemBytes& bytes) {
         bytes.clear();
         switch (json_.Peek()) {
-            case JsonKind::String:
-                json_.ReadStringInto(text_);
-                bytes.resize(2 + text_.size());
+            case JsonKind::String: {
+                std::string_view text = json_.ReadStringView();
+                bytes.resize(2 + text.size());
                 PutTypeWord(bytes, TYPE_TEXT);
-                std::memcpy(bytes.data() + 2, text_.data(), text_.size());
+                std::memcpy(bytes.data() + 2, text.data(), text.size());
                 return true;
+            }
             case JsonKind::Number: {
                 double number = json_.ReadNumber();
                 bytes.resize(10);
@@ -872,7 +873,6 @@ private:
     std::vector<detail::StoredItem> items_;     // the items of the note being read
     Value value_;                               // the value being read, when not a text or number
     std::vector<uint8_t> encoded_;              // its bytes
-    std::string text_;
     std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
 };
 

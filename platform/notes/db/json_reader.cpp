@@ -7,6 +7,10 @@
 #include <cstring>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace notescore::detail {
 namespace {
 
@@ -37,9 +41,25 @@ constexpr std::array<bool, 256> PlainStringBytes() {
 
 constexpr std::array<bool, 256> kPlain = PlainStringBytes();
 
-// The first byte of [p, end) that is not plain. Eight bytes are tested at a time: a byte
+// The first byte of [p, end) that is not plain. Sixteen bytes are tested at a time where
+// SSE2 is there (every x86-64 processor, and the Windows build's core), then eight: a byte
 // is flagged when it is '"', '\\' or below 0x20, and the lowest flag is always a true one.
 const char* SkipPlain(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote16 = _mm_set1_epi8('"');
+    const __m128i backslash16 = _mm_set1_epi8('\\');
+    const __m128i control16 = _mm_set1_epi8(0x1F);
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote16), _mm_cmpeq_epi8(v, backslash16)),
+                                    _mm_cmpeq_epi8(_mm_max_epu8(v, control16), control16));  // v <= 0x1F
+        int mask = _mm_movemask_epi8(stop);
+        if (mask != 0) {
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        p += 16;
+    }
+#endif
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighs = 0x8080808080808080ull;
     while (end - p >= 8) {
@@ -286,7 +306,12 @@ bool JsonReader::NextMember(std::string& key, TextPos& keyPos) {
         Fail(HerePos(), "expected a member name in double quotes, found " + Describe());
     }
     keyPos = HerePos();
-    ReadStringInto(key);
+    std::string_view name = ReadStringView();
+    // A caller that reads its members into the same strings from object to object mostly
+    // meets the name it already holds.
+    if (key.size() != name.size() || std::memcmp(key.data(), name.data(), name.size()) != 0) {
+        key.assign(name);
+    }
     if (frame.checkKeys) {
         CheckDuplicate(frame, key, keyPos);
     }
@@ -329,6 +354,21 @@ std::string JsonReader::ReadString() {
     std::string out;
     ReadStringInto(out);
     return out;
+}
+
+std::string_view JsonReader::ReadStringView() {
+    SkipSpace();
+    if (pos_ < end_ && *pos_ == '"') {
+        const char* close = SkipPlain(pos_ + 1, end_);
+        if (close < end_ && *close == '"') {
+            std::string_view text(pos_ + 1, static_cast<std::size_t>(close - pos_ - 1));
+            lastNul_ = TextPos{0, 0};
+            pos_ = close + 1;
+            return text;
+        }
+    }
+    ReadStringInto(viewed_);
+    return viewed_;
 }
 
 void JsonReader::ReadStringInto(std::string& out) {

@@ -60,6 +60,10 @@ public:
     std::string ReadString();
     // The same into a string the caller keeps, so that its room is reused.
     void ReadStringInto(std::string& out);
+    // The same as a view, good until the next call of the reader: into the text itself when
+    // the string holds no escape and lies in the piece in memory (most do), else into a
+    // string of the reader's.
+    std::string_view ReadStringView();
     // Where the last string read (a value or a member name) holds its first \u0000, or
     // nullptr when it holds none.
     const TextPos* LastStringNul() const { return lastNul_.line > 0 ? &lastNul_ : nullptr; }
@@ -101,6 +105,10 @@ private:
         if (pos_ < end_ && static_cast<unsigned char>(*pos_) > ' ') {
             return;
         }
+        if (end_ - pos_ >= 2 && *pos_ == ' ' && static_cast<unsigned char>(pos_[1]) > ' ') {
+            ++pos_;  // the one space after a comma or colon
+            return;
+        }
         SkipSpaceSlow();
     }
     void SkipSpaceSlow();
@@ -124,6 +132,7 @@ private:
     std::size_t lineStart_ = 0;  // offset of the current line's first byte
     TextPos lastNul_{0, 0};
     std::string number_;  // a number's characters, for the conversion
+    std::string viewed_;  // a string ReadStringView could not show in place
     std::vector<Frame> frames_;  // frames_[0, depth_) are the open containers
     std::size_t depth_ = 0;
 };
