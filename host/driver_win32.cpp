@@ -20,7 +20,9 @@ namespace {
 
 constexpr DWORD kWaitForDialogMs = 10000;
 constexpr DWORD kSyncTimeoutMs = 5000;
-constexpr DWORD kPollMs = 10;
+// Each dialog takes a few waits (shown, its messages handled, closed): polled every
+// millisecond, a run spends a few milliseconds in them instead of about a hundred.
+constexpr DWORD kPollMs = 1;
 constexpr DWORD kFinishTimeoutMs = 30000;
 
 enum class Action { Wait, Click, Command, Key, ExpectCheck, ExpectOpen, ExpectGone, Shot, Sleep };
