@@ -154,6 +154,8 @@ void Prepare(const Workspace& w, Size& size, bool mixed) {
     if (load.exitStatus != 0) {
         Fail("sqlite3 could not load " + sql + " (is sqlite3 installed? scripts/install-packages installs it)");
     }
+    // The generated files go to the disk now, not while the timed runs write their pages.
+    sync();
 }
 
 void MeasureView(const Workspace& w, const Size& size, const ViewSpec& view, bool withHost, int runs,
