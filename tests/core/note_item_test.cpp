@@ -348,6 +348,10 @@ TEST(StoredNoteTest, ValuesOfEveryLengthKeepTheirBytesThroughChanges) {
     Value added;
     ASSERT_TRUE(GetItem(loaded.database, 1, "Added", added));
     EXPECT_EQ(added.texts, std::vector<std::string>{lengths[n - 1]});
+    // The long value loaded last now holds "" in the room it had; a longer one than it had
+    // moves to room of its own.
+    ASSERT_TRUE(AddItem(loaded.database, 1, "I" + std::to_string(n - 1), Value::Text(std::string(600, 'M'))));
+    EXPECT_EQ(text(n - 1), std::string(600, 'M'));
 
     detail::StoredNote original;
     for (std::size_t i = 0; i < n; ++i) {

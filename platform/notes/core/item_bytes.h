@@ -2,7 +2,8 @@
 // are short, as most are: a number, a time, a text of a word or two. A database of a million
 // notes holds millions of items; one heap block for each of their values would cost a call to
 // the allocator per item at load and a quarter of the database's memory in block headers.
-// The interface is the part of std::vector<uint8_t> the core uses.
+// A loaded note's longer values are in its database's arena. The interface is the part of
+// std::vector<uint8_t> the core uses.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <new>
 #include <utility>
 #include <vector>
+
+#include "note_arena.h"
 
 namespace notescore::detail {
 
@@ -26,6 +29,18 @@ public:
     ItemBytes(const std::vector<uint8_t>& bytes) { assign(bytes.data(), bytes.data() + bytes.size()); }
     ItemBytes(std::initializer_list<uint8_t> bytes) { assign(bytes.begin(), bytes.end()); }
     ItemBytes(const ItemBytes& other) { assign(other.begin(), other.end()); }
+    // A copy of other whose bytes, when they do not fit inside, are in room of the arena,
+    // which outlives it.
+    ItemBytes(NoteArena& arena, const ItemBytes& other) {
+        if (other.size_ <= kInline) {
+            std::memcpy(inline_, other.data(), other.size_);
+        } else {
+            heap_ = static_cast<uint8_t*>(arena.Allocate(other.size_, 1));
+            std::memcpy(heap_, other.data(), other.size_);
+            capacity_ = other.size_ | kBorrowed;
+        }
+        size_ = other.size_;
+    }
     ItemBytes(ItemBytes&& other) noexcept { Take(other); }
     ItemBytes& operator=(const ItemBytes& other) {
         if (this != &other) {
@@ -84,12 +99,16 @@ public:
     friend bool operator==(const std::vector<uint8_t>& a, const ItemBytes& b) { return Equal(b, a.data(), a.size()); }
 
 private:
-    bool OnHeap() const { return capacity_ > kInline; }
+    // Set in capacity_ when the bytes are in an arena's room: never freed here.
+    static constexpr uint32_t kBorrowed = 0x80000000u;
+
+    bool OnHeap() const { return capacity_ > kInline; }  // or in an arena
+    std::size_t Room() const { return capacity_ & ~kBorrowed; }
     static bool Equal(const ItemBytes& a, const uint8_t* b, std::size_t size) {
         return a.size() == size && (size == 0 || std::memcmp(a.data(), b, size) == 0);
     }
     void Reserve(std::size_t size) {
-        if (size <= capacity_) {
+        if (size <= Room()) {
             return;
         }
         auto* grown = static_cast<uint8_t*>(std::malloc(size));
@@ -104,7 +123,7 @@ private:
         capacity_ = static_cast<uint32_t>(size);
     }
     void Release() {
-        if (OnHeap()) {
+        if (OnHeap() && (capacity_ & kBorrowed) == 0) {
             std::free(heap_);
         }
         capacity_ = kInline;

@@ -16,7 +16,6 @@ namespace {
 // twice as large, up to 64 MiB.
 constexpr std::size_t kFirstChunk = 256u << 10;
 constexpr std::size_t kLargestChunk = 64u << 20;
-constexpr std::size_t kAlign = alignof(std::max_align_t);
 
 #if defined(__linux__)
 constexpr std::size_t kLargePage = 2u << 20;
@@ -71,9 +70,10 @@ NoteArena::~NoteArena() {
     }
 }
 
-void* NoteArena::Allocate(std::size_t size) {
-    size = (size + kAlign - 1) & ~(kAlign - 1);
-    if (size > left_) {
+void* NoteArena::Allocate(std::size_t size, std::size_t align) {
+    std::size_t skip = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    if (skip + size > left_) {
+        skip = 0;  // a new chunk starts aligned for any object
         std::size_t chunkSize = chunks_.empty() ? kFirstChunk : chunks_.back().size * 2;
         if (chunkSize > kLargestChunk) {
             chunkSize = kLargestChunk;
@@ -88,9 +88,9 @@ void* NoteArena::Allocate(std::size_t size) {
         next_ = static_cast<char*>(base);
         left_ = chunkSize;
     }
-    void* room = next_;
-    next_ += size;
-    left_ -= size;
+    void* room = next_ + skip;
+    next_ += skip + size;
+    left_ -= skip + size;
     return room;
 }
 

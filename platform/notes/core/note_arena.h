@@ -17,9 +17,9 @@ public:
     NoteArena& operator=(const NoteArena&) = delete;
     ~NoteArena();
 
-    // Room for `size` bytes aligned for any object; throws std::bad_alloc when the system
-    // has no more.
-    void* Allocate(std::size_t size);
+    // Room for `size` bytes aligned to `align` (a power of two, at most that of any object);
+    // throws std::bad_alloc when the system has no more.
+    void* Allocate(std::size_t size, std::size_t align = alignof(std::max_align_t));
 
     // The bytes of the chunks taken from the system.
     std::size_t ReservedBytes() const { return reserved_; }

@@ -44,14 +44,14 @@ public:
     }
     ~ItemList() { Release(); }
 
-    // Makes this list hold `count` items from `from`, in room of the arena: their bytes are
-    // moved, their names copied, so that a reader filling `from` note after note mostly finds
-    // the name it is about to read already there.
-    void AdoptIn(NoteArena& arena, StoredItem* from, std::size_t count) {
+    // Makes this list hold copies of `count` items of `from`, in room of the arena (the
+    // longer values too), so that a reader filling `from` note after note keeps its room and
+    // mostly finds the name it is about to read already there.
+    void AdoptIn(NoteArena& arena, const StoredItem* from, std::size_t count) {
         Release();
         items_ = static_cast<StoredItem*>(arena.Allocate(count * sizeof(StoredItem)));
         for (std::size_t i = 0; i < count; ++i) {
-            new (items_ + i) StoredItem{from[i].name, std::move(from[i].bytes)};
+            new (items_ + i) StoredItem{from[i].name, ItemBytes(arena, from[i].bytes)};
         }
         size_ = capacity_ = static_cast<uint32_t>(count);
         inArena_ = true;

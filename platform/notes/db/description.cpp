@@ -4,6 +4,7 @@
 // handed to it whole: a large file is never held twice.
 #include "notescore/description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -89,8 +90,9 @@ struct Pending {
 // Reads the description's members into a Pending; every error throws JsonFailure.
 class DescriptionParser {
 public:
-    explicit DescriptionParser(std::string_view text) : json_(text) {}
-    DescriptionParser(std::FILE* file, std::size_t chunk) : json_(file, chunk) {}
+    explicit DescriptionParser(std::string_view text) : json_(text), textBytes_(text.size()) {}
+    DescriptionParser(std::FILE* file, std::size_t chunk, std::size_t fileBytes)
+        : json_(file, chunk), textBytes_(fileBytes) {}
 
     void Parse(Pending& out) {
         json_.BeginObject();
@@ -230,6 +232,13 @@ private:
     void ParseNotes(Pending& out) {
         ExpectKind(JsonKind::Array, "\"notes\"");
         json_.BeginArray();
+        // Room for the notes a text of this size holds when its notes are of a usual size, so
+        // that a large description does not grow its lists step by step. Room never used is
+        // never touched, so it costs address space only.
+        std::size_t expected = std::min(textBytes_ / kUsualNoteBytes, kMostNotesReserved);
+        out.notes.reserve(expected);
+        out.notePos.reserve(expected);
+        out.index.reserve(expected);
         while (json_.NextElement()) {
             ParseNote(out);
         }
@@ -871,6 +880,9 @@ private:
 
     JsonReader json_;
     std::vector<detail::StoredItem> items_;     // the items of the note being read
+    static constexpr std::size_t kUsualNoteBytes = 128;
+    static constexpr std::size_t kMostNotesReserved = std::size_t{1} << 22;
+    std::size_t textBytes_ = 0;                 // the size of the whole text, when known
     Value value_;                               // the value being read, when not a text or number
     std::vector<uint8_t> encoded_;              // its bytes
     std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
@@ -977,8 +989,9 @@ bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionE
 
 namespace detail {
 
-bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error) {
-    DescriptionParser parser(file, chunk);
+bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error,
+                           std::size_t fileBytes) {
+    DescriptionParser parser(file, chunk, fileBytes);
     return Load(parser, out, error);
 }
 
@@ -1000,7 +1013,10 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
         }
         return false;
     }
-    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error);
+    std::error_code noSize;
+    auto bytes = std::filesystem::file_size(path, noSize);
+    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error,
+                                                noSize ? 0 : static_cast<std::size_t>(bytes));
     if (!loaded && error != nullptr) {
         error->file = path;
     }

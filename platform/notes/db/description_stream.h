@@ -10,6 +10,8 @@
 
 namespace notescore::detail {
 
-bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error);
+// fileBytes, the file's size when known, sizes the lists of notes up front (0: grown as read).
+bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error,
+                           std::size_t fileBytes = 0);
 
 }  // namespace notescore::detail
