@@ -33,7 +33,9 @@ public:
     // which outlives it.
     ItemBytes(NoteArena& arena, const ItemBytes& other) {
         if (other.size_ <= kInline) {
-            std::memcpy(inline_, other.data(), other.size_);
+            // The whole inline room at once, a copy of fixed size: other's room is never
+            // smaller (its heap room is always larger).
+            std::memcpy(inline_, other.data(), kInline);
         } else {
             heap_ = static_cast<uint8_t*>(arena.Allocate(other.size_, 1));
             std::memcpy(heap_, other.data(), other.size_);
@@ -135,7 +137,7 @@ private:
         if (other.OnHeap()) {
             heap_ = other.heap_;
         } else {
-            std::memcpy(inline_, other.inline_, size_);
+            std::memcpy(inline_, other.inline_, kInline);
         }
         other.size_ = 0;
         other.capacity_ = kInline;

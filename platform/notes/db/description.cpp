@@ -214,7 +214,8 @@ private:
 
     TimeDate ReadTime(const char* what) {
         TextPos pos = json_.Here();
-        std::string text = ReadText(what);
+        ExpectKind(JsonKind::String, what);
+        std::string_view text = json_.ReadStringView();
         TimeDate time{};
         if (!ParseIsoTime(text, time)) {
             Fail(pos, "bad time " + Quoted(text) + " (write \"2004-06-01\", \"2004-06-01 09:30\", \"09:30:15\" ...)");
