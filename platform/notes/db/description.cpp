@@ -235,11 +235,11 @@ private:
         json_.BeginArray();
         // Room for the notes a text of this size holds when its notes are of a usual size, so
         // that a large description does not grow its lists step by step. Room never used is
-        // never touched, so it costs address space only.
+        // never touched, so it costs address space only. (The note index grows as it goes: its
+        // room is all touched, and would be wasted on a text of larger notes.)
         std::size_t expected = std::min(textBytes_ / kUsualNoteBytes, kMostNotesReserved);
         out.notes.reserve(expected);
         out.notePos.reserve(expected);
-        out.index.reserve(expected);
         while (json_.NextElement()) {
             ParseNote(out);
         }
@@ -290,7 +290,7 @@ private:
         out.notePos.push_back(start);
     }
 
-    // A note's items are gathered in a list kept from note to note, then moved into the note
+    // A note's items are gathered in a list kept from note to note, then copied into the note
     // at their exact number, in the arena of the database being loaded.
     void ParseItems(detail::StoredNote& note, detail::NoteArena& arena) {
         ExpectKind(JsonKind::Object, "\"items\"");
