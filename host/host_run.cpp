@@ -161,7 +161,8 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     std::string name = FileNameForFilter(options);
     std::vector<char> fileName(name.size() + 1 + kExtensionRoom, '\0');
     name.copy(fileName.data(), name.size());
-    PageSnapshot pageBefore(name + ".html");
+    const std::string pageName = name + ".html";
+    PageSnapshot pageBefore(pageName);
 
     AnswerMode mode = ChooseAnswerMode(options, InputIsTerminal());
     if (mode == AnswerMode::PressEnter) {
@@ -175,7 +176,6 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     progress.SetTotalSource([&view] { return DocumentsInScope(view.Loaded(), ScopeChosen()); });
     notescore::ResetActivity();
     progress.Start();
-    const std::string pageName = name + ".html";
     SetPageOnSignal(pageName.c_str());
     Status status = exportView(view.Record(), 0, token, 0, fileName.data());
     SetPageOnSignal(nullptr);
