@@ -4,12 +4,34 @@
 #include <cstring>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
 namespace host {
 namespace fs = std::filesystem;
+
+namespace {
+
+// The file's last write time in the system's finest unit. On Windows the C++ library's
+// last_write_time keeps whole seconds, so a page written again within the second, at the
+// same size, would look like the page that was there; the file's own time has 100 ns.
+std::int64_t LastWriteTime(const std::string& path) {
+#if defined(_WIN32)
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return (static_cast<std::int64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+#else
+    std::error_code error;
+    return static_cast<std::int64_t>(fs::last_write_time(path, error).time_since_epoch().count());
+#endif
+}
+
+}  // namespace
 
 std::string WhyPageCannotBeCreated(const std::string& path) {
     std::error_code error;
@@ -46,7 +68,7 @@ PageSnapshot::PageSnapshot(std::string path) : path_(std::move(path)) {
     std::error_code error;
     existed_ = fs::is_regular_file(path_, error);
     if (existed_) {
-        time_ = fs::last_write_time(path_, error);
+        time_ = LastWriteTime(path_);
         size_ = fs::file_size(path_, error);
     }
 }
@@ -57,7 +79,7 @@ bool PageSnapshot::WrittenSince() const {
         return false;
     }
     // The filter truncates the file it opens, so a page of this run differs in time or size.
-    return !existed_ || fs::last_write_time(path_, error) != time_ || fs::file_size(path_, error) != size_;
+    return !existed_ || LastWriteTime(path_) != time_ || fs::file_size(path_, error) != size_;
 }
 
 std::uintmax_t PageSnapshot::Bytes() const {

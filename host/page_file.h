@@ -26,7 +26,7 @@ public:
 private:
     std::string path_;
     bool existed_ = false;
-    std::filesystem::file_time_type time_{};
+    std::int64_t time_ = 0;  // its last write, as finely as the system keeps it
     std::uintmax_t size_ = 0;
 };
 
