@@ -179,13 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MessageRoutine = reinterpret_cast<MessageRoutineFn>(OSGetMessageRoutine(MESSAGE_ROUTINE_CODE));
         // The last byte picks the scope, so both are reached from any description.
         ExportScope = (size > 0 && (data[size - 1] & 1) != 0) ? EXPORT_SCOPE_SELECTED : EXPORT_SCOPE_ALL;
-        notescore::ViewRecordFields fields;
-        fields.database = loaded.database;
-        fields.collection = loaded.collection;
-        fields.selection = loaded.selection;
-        fields.columnCount = columns.Count();
-        fields.columnArray = columns.ArrayHandle();
-        std::vector<uint8_t> view = notescore::BuildViewRecord(fields);
+        std::vector<uint8_t> view = notescore::BuildViewRecord(loaded, columns);
         const std::string base = (folder.path / "page").string();
         std::vector<char> name(base.begin(), base.end());
         name.resize(base.size() + 8, '\0');

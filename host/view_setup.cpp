@@ -23,13 +23,7 @@ bool PreparedView::Prepare(const std::string& descriptionPath, std::string& erro
         error = descriptionPath + ": the column descriptors cannot be built: " + formulaError.message;
         return false;
     }
-    notescore::ViewRecordFields fields;
-    fields.database = loaded_.database;
-    fields.collection = loaded_.collection;
-    fields.selection = loaded_.selection;
-    fields.columnCount = columns_.Count();
-    fields.columnArray = columns_.ArrayHandle();
-    record_ = notescore::BuildViewRecord(fields);
+    record_ = notescore::BuildViewRecord(loaded_, columns_);
     return true;
 }
 

@@ -74,13 +74,7 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
         result.why = formulaError.message;
         return result;
     }
-    notescore::ViewRecordFields fields;
-    fields.database = loaded.database;
-    fields.collection = loaded.collection;
-    fields.selection = loaded.selection;
-    fields.columnCount = columns.Count();
-    fields.columnArray = columns.ArrayHandle();
-    std::vector<uint8_t> record = notescore::BuildViewRecord(fields);
+    std::vector<uint8_t> record = notescore::BuildViewRecord(loaded, columns);
 
     void* module = dlopen(filterPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {

@@ -1024,6 +1024,16 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
     return loaded;
 }
 
+std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const HostColumns& columns) {
+    ViewRecordFields fields;
+    fields.database = loaded.database;
+    fields.collection = loaded.collection;
+    fields.selection = loaded.selection;
+    fields.columnCount = columns.Count();
+    fields.columnArray = columns.ArrayHandle();
+    return BuildViewRecord(fields);
+}
+
 void UnloadDescription(LoadedDescription& loaded) {
     DeleteDatabase(loaded.database);
     if (loaded.selection != 0) {
