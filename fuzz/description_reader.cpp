@@ -1,6 +1,6 @@
 // The description reader on any bytes: it loads, or refuses with a line and column and
 // leaves nothing behind; a load leaves only what unloading drops. Read from a file in
-// pieces, the same bytes give the same outcome.
+// pieces, or with its notes read on several threads, the same bytes give the same outcome.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     notescore::ResetCore();
     notescore::DescriptionError fileError;
     ok = notescore::detail::LoadDescriptionStream(file, 1 + size % 61, loaded, &fileError);
-    std::fclose(file);
     if (Outcome(ok, loaded, fileError) != fromText) {
+        std::abort();
+    }
+
+    // The notes read on a few threads, in windows that cut them anywhere: the same outcome,
+    // whether the parallel read held or the text was read again serially.
+    std::rewind(file);
+    notescore::ResetCore();
+    notescore::DescriptionError parallelError;
+    notescore::detail::ParallelLoad parallel{2 + static_cast<unsigned>(size % 3), 1 + size % 97};
+    ok = notescore::detail::LoadDescriptionStream(file, 1 + size % 29, loaded, &parallelError, size, parallel);
+    std::fclose(file);
+    if (Outcome(ok, loaded, parallelError) != fromText) {
         std::abort();
     }
     return 0;

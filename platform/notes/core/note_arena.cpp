@@ -70,6 +70,16 @@ NoteArena::~NoteArena() {
     }
 }
 
+void NoteArena::Adopt(NoteArena& other) {
+    chunks_.reserve(chunks_.size() + other.chunks_.size());
+    chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
+    reserved_ += other.reserved_;
+    other.chunks_.clear();
+    other.next_ = nullptr;
+    other.left_ = 0;
+    other.reserved_ = 0;
+}
+
 void* NoteArena::Allocate(std::size_t size, std::size_t align) {
     std::size_t skip = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
     if (skip + size > left_) {

@@ -17,6 +17,7 @@
 #include "db_state.h"
 #include "description_stream.h"
 #include "json_reader.h"
+#include "parallel_notes.h"
 #include "notescore/database.h"
 #include "notescore/formula.h"
 #include "notescore/timedate.h"
@@ -67,6 +68,9 @@ struct EntryRef {
     bool isCategoryLabel = false;
 };
 
+// Thrown when the notes could not be read in parallel: the text is then read again serially.
+struct ReadSerially {};
+
 struct Pending {
     Pending() = default;
     Pending(const Pending&) = delete;
@@ -91,8 +95,10 @@ struct Pending {
 class DescriptionParser {
 public:
     explicit DescriptionParser(std::string_view text) : json_(text), textBytes_(text.size()) {}
-    DescriptionParser(std::FILE* file, std::size_t chunk, std::size_t fileBytes)
-        : json_(file, chunk), textBytes_(fileBytes) {}
+    DescriptionParser(std::FILE* file, std::size_t chunk, std::size_t fileBytes, detail::ParallelLoad parallel = {})
+        : json_(file, chunk), textBytes_(fileBytes), parallel_(parallel) {}
+    // A stretch of the notes array, for ReadNoteRun.
+    DescriptionParser(std::string_view stretch, detail::JsonReader::Stretch) : json_(stretch, detail::JsonReader::Stretch{}) {}
 
     void Parse(Pending& out) {
         json_.BeginObject();
@@ -239,19 +245,69 @@ private:
         // room is all touched, and would be wasted on a text of larger notes.)
         std::size_t expected = std::min(textBytes_ / kUsualNoteBytes, kMostNotesReserved);
         out.notes.reserve(expected);
+        if (parallel_.threads > 1) {
+            if (!detail::ReadNotesInParallel(json_, parallel_, out.notes, out.index, *out.arena)) {
+                throw ReadSerially{};
+            }
+            return;
+        }
         out.notePos.reserve(expected);
         while (json_.NextElement()) {
-            ParseNote(out);
+            TextPos start = json_.Here();
+            TextPos idPos;
+            detail::StoredNote note = ReadNote(*out.arena, idPos);
+            auto [it, added] = out.index.emplace(note.id, out.notes.size());
+            if (!added) {
+                const TextPos& first = out.notePos[it->second];
+                Fail(idPos, "duplicate note id " + HexId(note.id) + " (first used by the note at line " +
+                                std::to_string(first.line) + ", column " + std::to_string(first.column) + ")");
+            }
+            out.notes.push_back(std::move(note));
+            out.notePos.push_back(start);
         }
     }
 
-    void ParseNote(Pending& out) {
+public:
+    // The notes of a stretch of the notes array, from the boundary at `begin` (the ',' after
+    // a note, or just after the '[' when `first`) to the first boundary at or past `limit`.
+    // This parser reads the stretch text[begin, ...) (see ReadNotesInParallel).
+    detail::NoteRun ReadNoteRun(std::size_t begin, std::size_t limit, bool first, detail::NoteArena& arena) {
+        detail::NoteRun run;
+        run.begin = begin;
+        json_.ResumeArray(first, kNotesDepth);
+        TextPos idPos;
+        for (;;) {
+            run.end = begin + json_.Offset();
+            if (run.end >= limit) {
+                run.how = detail::NoteRun::End::Limit;
+                return run;
+            }
+            json_.ClearRanOut();
+            try {
+                if (!json_.NextElement()) {
+                    run.end = begin + json_.Offset();
+                    run.how = detail::NoteRun::End::ArrayClosed;
+                    return run;
+                }
+                run.notes.push_back(ReadNote(arena, idPos));
+            } catch (const JsonFailure&) {
+                run.how = json_.RanOut() ? detail::NoteRun::End::CutShort : detail::NoteRun::End::Failed;
+                return run;
+            } catch (const std::bad_alloc&) {
+                run.how = detail::NoteRun::End::Failed;  // read again serially, which fails the same way
+                return run;
+            }
+        }
+    }
+
+private:
+    // One note, its items in `arena`; idPos is where its ID stands.
+    detail::StoredNote ReadNote(detail::NoteArena& arena, TextPos& idPos) {
         TextPos start = json_.Here();
         ExpectKind(JsonKind::Object, "a note");
         json_.BeginObject();
         detail::StoredNote note;
         bool hasId = false;
-        TextPos idPos;
         std::string key;
         TextPos keyPos;
         while (json_.NextMember(key, keyPos)) {
@@ -272,7 +328,7 @@ private:
             } else if (Key(key) == "modified") {
                 note.modified = ReadTime("\"modified\"");
             } else if (Key(key) == "items") {
-                ParseItems(note, *out.arena);
+                ParseItems(note, arena);
             } else {
                 UnknownMember(keyPos, key, "a note", "id, created, modified, items");
             }
@@ -280,14 +336,7 @@ private:
         if (!hasId) {
             Fail(start, "a note needs an \"id\"");
         }
-        auto [it, added] = out.index.emplace(note.id, out.notes.size());
-        if (!added) {
-            const TextPos& first = out.notePos[it->second];
-            Fail(idPos, "duplicate note id " + HexId(note.id) + " (first used by the note at line " +
-                            std::to_string(first.line) + ", column " + std::to_string(first.column) + ")");
-        }
-        out.notes.push_back(std::move(note));
-        out.notePos.push_back(start);
+        return note;
     }
 
     // A note's items are gathered in a list kept from note to note, then copied into the note
@@ -883,7 +932,9 @@ private:
     std::vector<detail::StoredItem> items_;     // the items of the note being read
     static constexpr std::size_t kUsualNoteBytes = 128;
     static constexpr std::size_t kMostNotesReserved = std::size_t{1} << 22;
+    static constexpr std::size_t kNotesDepth = 2;  // the notes array, in the description object
     std::size_t textBytes_ = 0;                 // the size of the whole text, when known
+    detail::ParallelLoad parallel_;             // how the notes array is read
     Value value_;                               // the value being read, when not a text or number
     std::vector<uint8_t> encoded_;              // its bytes
     std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
@@ -962,38 +1013,66 @@ void Commit(Pending& pending, LoadedDescription& out) {
     out.columns = std::move(pending.columns);
 }
 
-// Parses, checks and commits; a failure fills the error and leaves nothing.
-bool Load(DescriptionParser& parser, LoadedDescription& out, DescriptionError* error) {
+enum class LoadResult { Loaded, Failed, ReadAgain };
+
+// Parses, checks and commits; a failure fills the error and leaves nothing. A parser that
+// read the notes in parallel places nothing itself: any failure is ReadAgain, and the text
+// read again serially gives the error its place and its words.
+LoadResult Load(DescriptionParser& parser, LoadedDescription& out, DescriptionError* error, bool parallel) {
     Pending pending;
     try {
         parser.Parse(pending);
         CheckReferences(pending, pending.entries, "the view entry");
         CheckReferences(pending, pending.selection, "the selected entry");
     } catch (const JsonFailure& failure) {
+        if (parallel) {
+            return LoadResult::ReadAgain;
+        }
         if (error != nullptr) {
             error->line = failure.pos.line;
             error->column = failure.pos.column;
             error->message = failure.message;
         }
-        return false;
+        return LoadResult::Failed;
+    } catch (const ReadSerially&) {
+        return LoadResult::ReadAgain;
     }
     Commit(pending, out);
-    return true;
+    return LoadResult::Loaded;
 }
 
 }  // namespace
 
 bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionError* error) {
     DescriptionParser parser(text);
-    return Load(parser, out, error);
+    return Load(parser, out, error, false) == LoadResult::Loaded;
 }
 
 namespace detail {
 
+NoteRun ReadNoteRun(std::string_view text, std::size_t begin, std::size_t limit, bool first, NoteArena& arena) {
+    DescriptionParser parser(text.substr(begin), JsonReader::Stretch{});
+    return parser.ReadNoteRun(begin, limit, first, arena);
+}
+
 bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error,
-                           std::size_t fileBytes) {
+                           std::size_t fileBytes, ParallelLoad parallel, bool* readAgain) {
+    if (readAgain != nullptr) {
+        *readAgain = false;
+    }
+    if (parallel.threads > 1) {
+        DescriptionParser parser(file, chunk, fileBytes, parallel);
+        LoadResult result = Load(parser, out, error, true);
+        if (result != LoadResult::ReadAgain) {
+            return result == LoadResult::Loaded;
+        }
+        if (readAgain != nullptr) {
+            *readAgain = true;
+        }
+        std::rewind(file);
+    }
     DescriptionParser parser(file, chunk, fileBytes);
-    return Load(parser, out, error);
+    return Load(parser, out, error, false) == LoadResult::Loaded;
 }
 
 }  // namespace detail
@@ -1016,8 +1095,15 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
     }
     std::error_code noSize;
     auto bytes = std::filesystem::file_size(path, noSize);
-    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error,
-                                                noSize ? 0 : static_cast<std::size_t>(bytes));
+    const std::size_t fileBytes = noSize ? 0 : static_cast<std::size_t>(bytes);
+    // A large file's notes are read on every processor there is; a small one's are not
+    // worth the threads. Only a file that can be read again from its start qualifies.
+    detail::ParallelLoad parallel;
+    if (fileBytes >= detail::ParallelLoad::kWorthFrom && std::filesystem::is_regular_file(path, ignored)) {
+        parallel.threads = detail::UsableThreads();
+    }
+    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error, fileBytes,
+                                                parallel);
     if (!loaded && error != nullptr) {
         error->file = path;
     }
