@@ -1,5 +1,5 @@
 // The core's short cuts give what the long way gives: whole numbers of items as the
-// general format writes them, the flat handle map with colliding handles, the handle table through growth and removals, the text-list cursor on a block whose buffer a new block reuses, ID tables
+// general format writes them, the flat handle map with colliding handles, the handle table through growth and removals, the text-list cursor on a block whose buffer a new block reuses and on a list read on while other blocks come and go, ID tables
 // fed out of order during a scan, faults armed after earlier ones have passed, and decoded
 // formulas reused only for the very same bytes.
 #include <algorithm>
@@ -158,6 +158,55 @@ TEST_F(FastPathTest, ListEntriesOfANewBlockInAReusedBufferAreTheNewOnes) {
     EXPECT_EQ(Entries(block, {2, 0, 1, 2}), (std::vector<std::string>{"f", "dddd", "e", "f"}));
     ASSERT_TRUE(HostFreeBlock(block));
     EXPECT_AUDIT_CLEAN();
+}
+
+// The cursor keeps the list's block from one entry to the next; whatever comes and goes in
+// between, a list running past its block's end is still refused at the entry that would
+// read past it, and never read from memory beyond.
+TEST_F(FastPathTest, AListReadOnAfterOtherBlocksComeAndGoStaysInsideItsBlock) {
+    enum class Between { Nothing, OthersLocked, OthersLockedAndFreed, OthersFreedBeforeTheList };
+    for (Between between : {Between::Nothing, Between::OthersLocked, Between::OthersLockedAndFreed,
+                            Between::OthersFreedBeforeTheList}) {
+        SCOPED_TRACE(static_cast<int>(between));
+        ResetCore();
+        // Three entries of lengths 1, 1 and 50, with only "ab" and two more bytes after them.
+        const std::vector<uint8_t> bytes = {0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x32, 0x00, 'a', 'b', 'c', 'd'};
+        std::vector<uint32_t> others;
+        for (int i = 0; i < 5; ++i) {
+            others.push_back(HostAllocText("other"));
+        }
+        uint32_t block = HostAllocBlock(bytes.data(), bytes.size(), "list");
+        const auto* list = static_cast<const uint8_t*>(OSLockHandle(block));
+        char* text = nullptr;
+        uint16_t length = 0;
+        ASSERT_EQ(TextListEntry(list, 0, 0, &text, &length), 0);
+        EXPECT_EQ(std::string(text, length), "a");
+        if (between == Between::OthersFreedBeforeTheList) {
+            ASSERT_TRUE(HostFreeBlock(others.front()));
+            others.erase(others.begin());
+        }
+        if (between == Between::OthersLocked || between == Between::OthersLockedAndFreed) {
+            for (uint32_t other : others) {
+                OSLockHandle(other);
+                OSUnlockHandle(other);
+            }
+        }
+        if (between == Between::OthersLockedAndFreed) {
+            for (uint32_t other : others) {
+                ASSERT_TRUE(HostFreeBlock(other));
+            }
+            others.clear();
+        }
+        ASSERT_EQ(TextListEntry(list, 0, 1, &text, &length), 0);
+        EXPECT_EQ(std::string(text, length), "b");
+        EXPECT_EQ(TextListEntry(list, 0, 2, &text, &length), ERR_BAD_VALUE);
+        OSUnlockHandle(block);
+        ASSERT_TRUE(HostFreeBlock(block));
+        for (uint32_t other : others) {
+            ASSERT_TRUE(HostFreeBlock(other));
+        }
+        EXPECT_AUDIT_CLEAN();
+    }
 }
 
 TEST_F(FastPathTest, IdTablesFedOutOfOrderDuringScansMatchASet) {

@@ -51,9 +51,9 @@ protected:
         EXPECT_TRUE(notescore::LibraryLeftNothing()) << notescore::AuditReport();
     }
 
-    // Compile, start, evaluate and end as the row writer does; gives the result bytes and
-    // the first failure.
-    Status Run(const std::string& source, std::vector<uint8_t>& result) {
+    // Compile, start, evaluate and end as the row writer does; gives the result bytes, whether
+    // the note is selected, and the first failure.
+    Status Run(const std::string& source, std::vector<uint8_t>& result, int32_t* matches = nullptr) {
         uint32_t formula = 0;
         uint16_t compiledLength = 0;
         Status status = FormulaCompile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()), &formula,
@@ -67,7 +67,7 @@ protected:
         if (status == 0) {
             uint32_t resultHandle = 0;
             uint32_t resultLength = 0;
-            status = ComputeEvaluate(computation, note_, &resultHandle, &resultLength, nullptr, nullptr, nullptr);
+            status = ComputeEvaluate(computation, note_, &resultHandle, &resultLength, matches, nullptr, nullptr);
             if (status == 0) {
                 const auto* bytes = static_cast<const uint8_t*>(OSLockHandle(resultHandle));
                 result.assign(bytes, bytes + resultLength);
@@ -157,6 +157,57 @@ TEST_F(FormulaOps, RawItemsComeBackAsWritten) {
             EXPECT_EQ(Run(formula, result), notescore::ERR_FORMULA_TYPE) << formula;
         }
     }
+}
+
+// A formula that only names an item hands out the item's stored bytes without reading them
+// into entries; what it gives must be what the item gives evaluated (through a variable).
+TEST_F(FormulaOps, AnItemNamedAloneGivesWhatItsValueEvaluatedGives) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 65535; ++i) {
+        many.push_back(std::string(static_cast<std::size_t>(i % 7), static_cast<char>('a' + i % 26)));
+    }
+    struct Item {
+        const char* name;
+        Value value;
+    };
+    const Item items[] = {
+        {"EmptyText", Value::Text("")},
+        {"NoEntries", Value::TextList({})},
+        {"OneEntry", Value::TextList({"only"})},
+        {"EmptyEntries", Value::TextList({"", "b", ""})},
+        {"LongestEntry", Value::TextList({std::string(65535, 'x'), "y"})},
+        {"MostEntries", Value::TextList(many)},
+        {"ListAndMore", Value::Raw(0x0501, {0x01, 0x00, 0x01, 0x00, 'a', 'z'})},
+        {"TextTypeOnly", Value::Raw(0x0500, {})},
+        {"Zero", Value::Number(0)},
+        {"Zeros", Value::Numbers({0, 0}, {{1, 2}})},
+        {"Times", Value::Times({T("2004-06-01")}, {{T("2004-01-01"), T("2004-12-31")}})},
+        {"Other", Value::Raw(0x7777, {9})},
+    };
+    for (const Item& item : items) {
+        ASSERT_TRUE(notescore::AddItem(database_, kNote, item.name, item.value));
+    }
+    std::vector<std::string> names = {"Subject", "Tags", "Amount", "Due", "Dates", "Blob", "Missing"};
+    for (const Item& item : items) {
+        names.push_back(item.name);
+    }
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> alone, evaluated;
+        int32_t aloneMatches = -1, evaluatedMatches = -1;
+        Status aloneStatus = Run(name, alone, &aloneMatches);
+        EXPECT_EQ(aloneStatus, Run("x := " + name + "; x", evaluated, &evaluatedMatches));
+        EXPECT_EQ(alone, evaluated);
+        EXPECT_EQ(aloneMatches, evaluatedMatches);
+        const notescore::detail::StoredItem* stored = notescore::detail::OpenNoteByHandle(note_)->FindItem(name);
+        if (aloneStatus == 0 && stored != nullptr) {
+            EXPECT_EQ(alone, std::vector<uint8_t>(stored->bytes));
+        }
+    }
+    std::vector<uint8_t> result;
+    int32_t matches = -1;
+    ASSERT_EQ(Run("Zero", result, &matches), 0);
+    EXPECT_EQ(matches, 0);  // a number's entries decide, even when it is named alone
 }
 
 TEST_F(FormulaOps, CompileReportsThePositionThroughTheOutParameters) {

@@ -100,24 +100,29 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle) {
     return record == nullptr ? nullptr : &record->bytes;
 }
 
-bool BlockHolds(uint32_t handle, const void* address, std::size_t& available) {
-    ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
-    return record != nullptr && Inside(record->bytes, reinterpret_cast<std::uintptr_t>(address), available);
+bool BlockHolds(BlockRef& block, const void* address, std::size_t& available) {
+    const uint64_t forgotten = Objects().forgotten;
+    if (block.forgotten != forgotten) {
+        ObjectRecord* record = FindObject(block.handle, ObjectKind::MemoryBlock);
+        block.bytes = record == nullptr ? nullptr : &record->bytes;
+        block.forgotten = forgotten;
+    }
+    return block.bytes != nullptr && Inside(*block.bytes, reinterpret_cast<std::uintptr_t>(address), available);
 }
 
-uint32_t RecentBlockHolding(const void* address, std::size_t& available) {
+BlockRef RecentBlockHolding(const void* address, std::size_t& available) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
     for (uint32_t handle : Index().recent) {
         ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
         if (record != nullptr && Inside(record->bytes, at, available)) {
-            return handle;
+            return BlockRef{handle, &record->bytes, Objects().forgotten};
         }
     }
-    return 0;
+    return BlockRef{};
 }
 
 bool BytesAfter(const void* address, std::size_t& available) {
-    if (RecentBlockHolding(address, available) != 0) {
+    if (RecentBlockHolding(address, available).handle != 0) {
         return true;
     }
     auto at = reinterpret_cast<std::uintptr_t>(address);

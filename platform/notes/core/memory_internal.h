@@ -30,11 +30,21 @@ std::vector<uint8_t>* BlockBytes(uint32_t handle);
 // locked costs no search of every block.
 bool BytesAfter(const void* address, std::size_t& available);
 
-// Whether the live block handle holds address, with the bytes from there to its end.
-bool BlockHolds(uint32_t handle, const void* address, std::size_t& available);
+// A block as a reader keeps it from call to call: its handle, and its record's bytes as
+// found while the registry had forgotten `forgotten` objects. Until another is forgotten
+// the record is still the block's, so coming back to it costs no search.
+struct BlockRef {
+    uint32_t handle = 0;  // 0: no block
+    const std::vector<uint8_t>* bytes = nullptr;  // nullptr: the block is gone
+    uint64_t forgotten = 0;
+};
 
-// The handle of a block locked lately that holds address, with the bytes from there to its
-// end; 0 when none does. Never searches every block.
-uint32_t RecentBlockHolding(const void* address, std::size_t& available);
+// Whether the block, if still alive, holds address, with the bytes from there to its end.
+// Looks the handle up again only when an object was forgotten since block was found.
+bool BlockHolds(BlockRef& block, const void* address, std::size_t& available);
+
+// A block locked lately that holds address, with the bytes from there to its end; a handle
+// of 0 when none does. Never searches every block.
+BlockRef RecentBlockHolding(const void* address, std::size_t& available);
 
 }  // namespace notescore::detail

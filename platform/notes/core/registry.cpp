@@ -125,6 +125,7 @@ bool UnregisterObject(uint32_t handle) {
     record.itemHint = 0;
     record.shared.reset();
     t.handles[slot] = 0;
+    ++t.forgotten;
     (record.kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots).push_back(slot);
     return true;
 }
@@ -220,6 +221,7 @@ void ResetCore() {
     t.pool.clear();
     t.handles.clear();
     t.map.Clear();
+    ++t.forgotten;
     r.freeBlockSlots.clear();
     r.freeSlots.clear();
     r.violations.clear();

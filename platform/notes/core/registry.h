@@ -84,10 +84,13 @@ private:
 
 // The live objects: each live handle's slot, the records, and each slot's handle (0 when
 // free). Defined here so that finding an object is inlined into every operation.
+// While `forgotten` stays the same, a record found for a handle is still that handle's:
+// it counts the objects unregistered and the resets of the core.
 struct ObjectTable {
     HandleMap map;
     RecordPool pool;
     std::vector<uint32_t> handles;
+    uint64_t forgotten = 0;
 };
 
 inline ObjectTable& Objects() {

@@ -193,7 +193,7 @@ void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, B
 // a constant per entry. Kept only for a list inside a block of the core locked lately:
 // the block's handle, which is never reused, tells the list has not been replaced.
 struct ListCursor {
-    uint32_t block = 0;
+    detail::BlockRef block;
     const uint8_t* list = nullptr;
     uint16_t count = 0;
     uint16_t entry = 0;
@@ -250,14 +250,14 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
     // is trusted, as a real core trusts it. Reading on in the list read last, its block is
     // the one to look at first.
     std::size_t available = 0;
-    uint32_t block = 0;
     const uint8_t* counted = prefixed != 0 ? p + 2 : p;
-    if (cursor.block != 0 && counted == cursor.list && detail::BlockHolds(cursor.block, p, available)) {
-        block = cursor.block;
-    } else {
-        block = detail::RecentBlockHolding(p, available);
+    const bool again =
+        cursor.block.handle != 0 && counted == cursor.list && detail::BlockHolds(cursor.block, p, available);
+    detail::BlockRef found;
+    if (!again) {
+        found = detail::RecentBlockHolding(p, available);
     }
-    const bool bounded = block != 0;
+    const bool bounded = again || found.handle != 0;
     const std::size_t head = prefixed != 0 ? 4 : 2;  // the type word, then the count
     if (bounded && available < head) {
         return ERR_BAD_VALUE;
@@ -276,7 +276,7 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
     }
     uint16_t from = 0;
     std::size_t offset = lengths;
-    if (bounded && block == cursor.block && p == cursor.list && count == cursor.count && entry >= cursor.entry) {
+    if (again && count == cursor.count && entry >= cursor.entry) {
         from = cursor.entry;
         offset = cursor.offset;
     }
@@ -288,7 +288,13 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
         return ERR_BAD_VALUE;
     }
     if (bounded) {
-        cursor = ListCursor{block, p, count, entry, offset};
+        if (!again) {
+            cursor.block = found;
+            cursor.list = p;
+        }
+        cursor.count = count;
+        cursor.entry = entry;
+        cursor.offset = offset;
     }
     if (text != nullptr) {
         // The entry lies inside the caller's list; the operation hands out its address.

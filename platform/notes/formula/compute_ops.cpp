@@ -11,6 +11,7 @@
 #include "notescore/status.h"
 #include "pointer_block.h"
 #include "registry.h"
+#include "stored_result.h"
 #include "value_ops.h"
 
 using namespace notescore;
@@ -88,16 +89,25 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
         return ERR_BAD_ARGUMENT;
     }
     try {
-        // Kept from cell to cell for its buffers; a value of a long list gives them back.
-        static Value value;
-        if (value.texts.capacity() > 256 || value.numbers.capacity() > 256 || value.times.capacity() > 256) {
-            value = Value{};
-        }
-        if (Status status = formula::Evaluate(*program, stored, value)) {
-            return status;
-        }
         std::vector<uint8_t>& bytes = ResultScratch();
-        if (!EncodeValue(value, bytes) || bytes.size() > UINT32_MAX) {
+        bool selects = true;
+        if (const detail::StoredItem* item = formula::StoredResult(*program, stored)) {
+            bytes.assign(item->bytes.begin(), item->bytes.end());
+        } else {
+            // Kept from cell to cell for its buffers; a value of a long list gives them back.
+            static Value value;
+            if (value.texts.capacity() > 256 || value.numbers.capacity() > 256 || value.times.capacity() > 256) {
+                value = Value{};
+            }
+            if (Status status = formula::Evaluate(*program, stored, value)) {
+                return status;
+            }
+            if (!EncodeValue(value, bytes)) {
+                return ERR_FORMULA_TOO_LARGE;
+            }
+            selects = Selects(value);
+        }
+        if (bytes.size() > UINT32_MAX) {
             return ERR_FORMULA_TOO_LARGE;
         }
         const auto size = static_cast<uint32_t>(bytes.size());
@@ -107,7 +117,7 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
         if (resultLength != nullptr) {
             *resultLength = size;
         }
-        PutFlag(noteMatches, Selects(value));
+        PutFlag(noteMatches, selects);
         PutFlag(noteShouldBeDeleted, false);
         PutFlag(noteModified, false);  // formulas here never assign items
         return 0;

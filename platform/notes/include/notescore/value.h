@@ -56,9 +56,15 @@ bool DecodeValue(const uint8_t* bytes, std::size_t size, Value& out, std::size_t
 // that a value filled again and again does not allocate each time.
 void ResetValue(Value& value, uint16_t type);
 
-// Little-endian helpers for unaligned fields.
-uint16_t ReadU16(const uint8_t* p);
-uint32_t ReadU32(const uint8_t* p);
+// Little-endian helpers for unaligned fields. The readers are inline: they run for each
+// entry of every list read.
+inline uint16_t ReadU16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
 void AppendU16(std::vector<uint8_t>& out, uint16_t v);
 void AppendU32(std::vector<uint8_t>& out, uint32_t v);
 // An IEEE double as 8 little-endian bytes.
