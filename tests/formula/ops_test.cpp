@@ -183,6 +183,10 @@ TEST_F(FormulaOps, AnItemNamedAloneGivesWhatItsValueEvaluatedGives) {
         {"Zeros", Value::Numbers({0, 0}, {{1, 2}})},
         {"Times", Value::Times({T("2004-06-01")}, {{T("2004-01-01"), T("2004-12-31")}})},
         {"Other", Value::Raw(0x7777, {9})},
+        {"ListPastItsBytes", Value::Raw(0x0501, {0x05, 0x00, 0x03, 0x00, 'a'})},
+        {"ListCountCut", Value::Raw(0x0501, {0x01})},
+        {"TimeCut", Value::Raw(0x0400, {0x01, 0x02})},
+        {"TimesCut", Value::Raw(0x0401, {0x02, 0x00, 0x00, 0x00, 0x01})},
     };
     for (const Item& item : items) {
         ASSERT_TRUE(notescore::AddItem(database_, kNote, item.name, item.value));
