@@ -151,6 +151,7 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
         return kExitFilterNotLoadable;
     }
 
+    StartReadyingDialogs();
     PreparedView view;
     if (!DescriptionReadable(options.description, error) || !view.Prepare(options.description, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

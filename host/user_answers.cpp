@@ -291,6 +291,8 @@ AnswerMode ChooseAnswerMode(const Options& options, bool inputIsTerminal) {
     return inputIsTerminal ? AnswerMode::Interactive : AnswerMode::PressEnter;
 }
 
+void StartReadyingDialogs() {}  // the headless dialogs need nothing readied
+
 void PrepareUser(const Options& options, AnswerMode mode, void* module) {
     g_module = static_cast<HINSTANCE>(module);
     win32emu::Reset();

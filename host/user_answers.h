@@ -24,6 +24,11 @@ struct DialogOutcome {
     std::vector<std::string> problems;  // dialogs left open, templates not found, ...
 };
 
+// Starts readying what the platform's dialogs need the first time (under Windows: the
+// display, the dialog font, the rich-edit control) while the description loads, as the
+// client's own windows have it ready. PrepareUser waits until that is done.
+void StartReadyingDialogs();
+
 // Sets up the user for the next ExportView call with the filter module.
 void PrepareUser(const Options& options, AnswerMode mode, void* module);
 

@@ -58,6 +58,39 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM sentByOtherThread, LPARAM message
     return CallNextHookEx(nullptr, code, sentByOtherThread, message);
 }
 
+// The first dialog of a process waits for the display and the font system to start, which
+// take longer than the dialog itself: a thread of their own starts them meanwhile.
+DWORD WINAPI ReadyDialogs(LPVOID) {
+    if (HDC screen = GetDC(nullptr)) {
+        HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "MS Sans Serif");
+        if (font != nullptr) {
+            HGDIOBJ before = SelectObject(screen, font);
+            TEXTMETRICA metrics;
+            GetTextMetricsA(screen, &metrics);
+            SelectObject(screen, before);
+            DeleteObject(font);
+        }
+        ReleaseDC(nullptr, screen);
+    }
+    LoadLibraryA("riched32.dll");  // stays loaded for MakeRichEditAvailable
+    return 0;
+}
+
+HANDLE& Readying() {
+    static HANDLE thread = nullptr;
+    return thread;
+}
+
+void WaitForReadyDialogs() {
+    if (Readying() != nullptr) {
+        WaitForSingleObject(Readying(), INFINITE);
+        CloseHandle(Readying());
+        Readying() = nullptr;
+    }
+}
+
+
 // The steps a user takes for the command line's answers, or Enter at each dialog. The
 // dialogs are recognised by the captions their templates in the filter give them.
 std::vector<std::string> StepsFor(const Options& options, AnswerMode mode, HMODULE module) {
@@ -80,6 +113,12 @@ std::vector<std::string> StepsFor(const Options& options, AnswerMode mode, HMODU
 }
 
 }  // namespace
+
+void StartReadyingDialogs() {
+    if (Readying() == nullptr) {
+        Readying() = CreateThread(nullptr, 0, &ReadyDialogs, nullptr, 0, nullptr);
+    }
+}
 
 AnswerMode ChooseAnswerMode(const Options& options, bool inputIsTerminal) {
     if (!options.drive.empty() || options.cancel || options.scope != ScopeAnswer::Unset) {
@@ -109,6 +148,7 @@ void MakeRichEditAvailable() {
 }
 
 void PrepareUser(const Options& options, AnswerMode mode, void* module) {
+    WaitForReadyDialogs();
     MakeRichEditAvailable();
     Watch& watch = Watched();
     watch = Watch{};

@@ -15,18 +15,18 @@
 #include "value_format.h"
 
 /* Item lookups with a found item return 0; anything else means the note lacks it. */
-static Status LookUpItem(uint32_t note, const char* name) {
-    return ItemLookup(note, name, static_cast<uint16_t>(strlen(name)), NULL, NULL, NULL, NULL);
+static Status LookUpItem(uint32_t note, const char* name, uint16_t nameLength) {
+    return ItemLookup(note, name, nameLength, NULL, NULL, NULL, NULL);
 }
 
 /* The item's value converted by the core, separated by ",", escaped into the cell. */
-static Status WriteItemCell(uint32_t note, const char* name) {
+static Status WriteItemCell(uint32_t note, const char* name, uint16_t nameLength) {
     BlockId item;
     BlockId value;
     uint16_t type = 0;
     uint32_t valueLength = 0;
     uint16_t length;
-    Status status = ItemLookup(note, name, static_cast<uint16_t>(strlen(name)), &item, &type, &value, &valueLength);
+    Status status = ItemLookup(note, name, nameLength, &item, &type, &value, &valueLength);
     if (status != 0) {
         return status;
     }
@@ -110,6 +110,8 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
 
 static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t module) {
     Status status = 0;
+    /* Measured once for both lookups. */
+    const uint16_t nameLength = static_cast<uint16_t>(strlen(column->itemName));
     WritePiece(PAGE_DATA_CELL_START);
     /* Once a write has failed no more Notes work is done for the row, so that no later
      * failure shows its message before the write's. */
@@ -118,8 +120,8 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
         return status;
     }
     /* An empty item name never matches, so such a column goes on to its formula. */
-    if (LookUpItem(note, column->itemName) == 0) {
-        status = WriteItemCell(note, column->itemName);
+    if (LookUpItem(note, column->itemName, nameLength) == 0) {
+        status = WriteItemCell(note, column->itemName, nameLength);
     } else if (column->formulaText[0] != '\0') {
         status = WriteFormulaCell(note, column, module);
     }

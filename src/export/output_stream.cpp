@@ -16,14 +16,14 @@ FILE* OutputStream = NULL;
 /* Set by the first failed write or close of the current page. */
 static int OutputFailed = 0;
 
-static char PageBuffer[PAGE_BUFFER_SIZE];
-static uint32_t PageBufferUsed = 0;
+char PageBuffer[PAGE_BUFFER_SIZE];
+uint32_t PageBufferUsed = 0;
 
 /* On Windows the page is opened in text mode, where a line feed reaches the file as a
  * carriage return and a line feed. The C runtime makes that translation in pieces of about
  * 2 KiB, one system call each, so the stream is switched to binary and the line ends are
  * made here, in the page buffer: the same bytes, one write per buffer. */
-static int TranslateLineFeeds = 0;
+int TranslateLineFeeds = 0;
 
 int OpenOutputStream(const char* fileName) {
     OutputFailed = 0;
@@ -80,36 +80,54 @@ static void BufferBytes(const char* bytes, uint32_t count) {
     PageBufferUsed += count;
 }
 
+/* A line feed of the page reaches the file as a carriage return and a line feed. */
+static void BufferLineFeed(void) {
+    BufferBytes("\r\n", 2);
+}
+
 void WriteHtmlBytes(const char* bytes, uint32_t count) {
+    uint32_t start = 0;
+    uint32_t i;
     if (OutputStream == NULL || count == 0) {
         return;
     }
     if (TranslateLineFeeds) {
-        const char* lineFeed;
-        while ((lineFeed = static_cast<const char*>(memchr(bytes, '\n', count))) != NULL) {
-            uint32_t run = static_cast<uint32_t>(lineFeed - bytes);
-            BufferBytes(bytes, run);
-            BufferBytes("\r\n", 2);
-            if (OutputStream == NULL) {
-                return;
+        for (i = 0; i < count; i++) {
+            if (bytes[i] == '\n') {
+                BufferBytes(bytes + start, i - start);
+                BufferLineFeed();
+                start = i + 1;
+                if (OutputStream == NULL) {
+                    return;
+                }
             }
-            bytes += run + 1;
-            count -= run + 1;
         }
     }
-    BufferBytes(bytes, count);
+    BufferBytes(bytes + start, count - start);
 }
 
-/* The five characters that need an entity all lie in '"' (0x22) to '>' (0x3E): one range
- * check and one bit of a mask tell them from every other byte. */
-#define ENTITY_RANGE_FIRST 0x22u
-#define ENTITY_RANGE_SPAN (0x3Eu - ENTITY_RANGE_FIRST)
-#define ENTITY_MASK                                                                             \
-    ((1u << ('"' - ENTITY_RANGE_FIRST)) | (1u << ('&' - ENTITY_RANGE_FIRST)) |                  \
-     (1u << ('\'' - ENTITY_RANGE_FIRST)) | (1u << ('<' - ENTITY_RANGE_FIRST)) |                 \
-     (1u << ('>' - ENTITY_RANGE_FIRST)))
-/* offset: the byte minus ENTITY_RANGE_FIRST, as unsigned (bytes below the range wrap high). */
-#define NEEDS_ENTITY(offset) ((offset) <= ENTITY_RANGE_SPAN && ((ENTITY_MASK >> (offset)) & 1u) != 0)
+/* What a byte of document text needs: nothing (most), its entity, or, when the line ends are
+ * made here, a carriage return before it. A NUL ends a text given without a length. One
+ * look per byte tells all, so the text is read once whatever it holds. */
+enum ByteNeed { BYTE_PLAIN = 0, BYTE_ENTITY, BYTE_LINE_FEED, BYTE_NUL };
+
+struct ByteNeedTable {
+    unsigned char need[256];
+};
+
+static constexpr ByteNeedTable MakeByteNeeds(void) {
+    ByteNeedTable table = {};
+    table.need[static_cast<unsigned char>('&')] = BYTE_ENTITY;
+    table.need[static_cast<unsigned char>('<')] = BYTE_ENTITY;
+    table.need[static_cast<unsigned char>('>')] = BYTE_ENTITY;
+    table.need[static_cast<unsigned char>('"')] = BYTE_ENTITY;
+    table.need[static_cast<unsigned char>('\'')] = BYTE_ENTITY;
+    table.need[static_cast<unsigned char>('\n')] = BYTE_LINE_FEED;
+    table.need[0] = BYTE_NUL;
+    return table;
+}
+
+static constexpr ByteNeedTable ByteNeeds = MakeByteNeeds();
 
 static void WriteEntity(char c) {
     switch (c) {
@@ -121,32 +139,54 @@ static void WriteEntity(char c) {
     }
 }
 
-void WriteHtmlText(const char* text, uint32_t length) {
-    uint32_t start = 0;
+/* The text up to length bytes, or, when stopAtNul, up to its first NUL within them. Plain
+ * bytes are copied into the buffer as they are read; each special character becomes its
+ * entity. The buffer goes to the file when full, exactly as BufferBytes sends it. */
+static void WriteText(const char* text, uint32_t length, int stopAtNul) {
+    uint32_t used;
     uint32_t i;
     if (OutputStream == NULL || text == NULL) {
         return;
     }
-    /* Runs of plain bytes are copied whole; each special character becomes its entity. */
+    used = PageBufferUsed;
     for (i = 0; i < length; i++) {
-        uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - ENTITY_RANGE_FIRST;
-        if (NEEDS_ENTITY(offset)) {
-            WriteHtmlBytes(text + start, i - start);
-            WriteEntity(text[i]);
-            start = i + 1;
+        const char c = text[i];
+        const unsigned char need = ByteNeeds.need[static_cast<unsigned char>(c)];
+        if (need != BYTE_PLAIN && !(need == BYTE_NUL && !stopAtNul) && !(need == BYTE_LINE_FEED && !TranslateLineFeeds)) {
+            if (need == BYTE_NUL) {
+                break;
+            }
+            PageBufferUsed = used;
+            if (need == BYTE_ENTITY) {
+                WriteEntity(c);
+            } else {
+                BufferLineFeed();
+            }
             if (OutputStream == NULL) {
                 return;
             }
+            used = PageBufferUsed;
+            continue;
         }
+        if (used == PAGE_BUFFER_SIZE) {
+            PageBufferUsed = used;
+            FlushPageBuffer();
+            if (OutputStream == NULL) {
+                return;
+            }
+            used = PageBufferUsed;
+        }
+        PageBuffer[used++] = c;
     }
-    WriteHtmlBytes(text + start, length - start);
+    PageBufferUsed = used;
+}
+
+void WriteHtmlText(const char* text, uint32_t length) {
+    WriteText(text, length, 0);
 }
 
 void WriteHtmlTextZ(const char* text) {
-    if (text == NULL) {
-        return;
-    }
-    WriteHtmlText(text, static_cast<uint32_t>(strlen(text)));
+    WriteText(text, UINT32_MAX, 1);
 }
 
 Status OutputWriteStatus(void) {

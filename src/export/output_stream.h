@@ -5,6 +5,7 @@
 #define TABULOR_OUTPUT_STREAM_H
 
 #include <stdio.h>
+#include <string.h>
 
 #include "notes_types.h"
 
@@ -26,8 +27,32 @@ void CloseOutputStream(void);
  * skipped, and is remembered. */
 void WriteHtmlBytes(const char* bytes, uint32_t count);
 
-/* A piece of markup written as a string literal, its length known at compile time. */
-#define WritePiece(literal) WriteHtmlBytes("" literal, static_cast<uint32_t>(sizeof(literal) - 1))
+/* The page buffer and how much of it is used, for WritePiece; the page's own code keeps them
+ * otherwise. Line feeds of the page become CR LF in the buffer when this is set (Windows). */
+extern char PageBuffer[PAGE_BUFFER_SIZE];
+extern uint32_t PageBufferUsed;
+extern int TranslateLineFeeds;
+
+/* Whether a piece of markup holds a line feed: decided when the filter is built. */
+static constexpr int PieceHasLineFeed(const char* piece) {
+    return *piece == '\0' ? 0 : *piece == '\n' ? 1 : PieceHasLineFeed(piece + 1);
+}
+
+/* A piece of markup given with its length: copied straight into the buffer when it fits and
+ * needs no line end made, else written as WriteHtmlBytes writes (the same bytes and flushes
+ * either way). Its length is known at compile time, so the copy is a few moves. */
+static inline void WriteFixedPiece(const char* piece, uint32_t count, int hasLineFeed) {
+    if (OutputStream != NULL && count <= PAGE_BUFFER_SIZE - PageBufferUsed && !(hasLineFeed && TranslateLineFeeds)) {
+        memcpy(PageBuffer + PageBufferUsed, piece, count);
+        PageBufferUsed += count;
+        return;
+    }
+    WriteHtmlBytes(piece, count);
+}
+
+/* A piece of markup written as a string literal. */
+#define WritePiece(literal) \
+    WriteFixedPiece("" literal, static_cast<uint32_t>(sizeof(literal) - 1), PieceHasLineFeed("" literal))
 
 /* Writes length bytes of document text (a title, a cell value) with the five characters
  * that could change the page's structure written as entities, straight into the buffer.

@@ -2,7 +2,10 @@
 // platform (printf's exponent forms do not).
 #include "decimal_digits.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -47,11 +50,49 @@ void KeepDigits(DecimalDigits& number, int keep) {
     Trim(number);
 }
 
+// Most values a view shows are whole or have a few decimals: 12, 998.75, 0.05. Such a value
+// is read here without the general conversion. At the fewest decimals k for which some
+// k-decimal number reads back as the value, there is only one (the value's spacing times
+// 10^k is far below 1 under 2^32), it is the scaled value rounded, and no number of fewer
+// significant digits reads back: so its digits are the shortest, as the general conversion
+// would give them. False when the value has more decimals or is too large. (Every build's
+// core computes in 53-bit doubles: SSE2, never the x87 stack.)
+bool FewDecimalsDigits(double magnitude, DecimalDigits& number) {
+    static const double kScales[] = {1, 10, 100, 1000, 10000};
+    for (int k = 0; k < 5; ++k) {
+        const double scaled = magnitude * kScales[k];
+        if (!(scaled < 4294967295.0)) {
+            return false;
+        }
+        const auto whole = static_cast<uint32_t>(scaled + 0.5);
+        if (whole == 0 || static_cast<double>(whole) / kScales[k] != magnitude) {
+            continue;
+        }
+        char text[10];
+        int length = 0;
+        for (uint32_t rest = whole; rest != 0; rest /= 10) {
+            text[length++] = static_cast<char>('0' + rest % 10);
+        }
+        number.point = length - k;
+        int first = 0;
+        while (text[first] == '0') {
+            ++first;  // trailing zeros of the number, as the digits are still reversed
+        }
+        number.digits.assign(text + first, text + length);
+        std::reverse(number.digits.begin(), number.digits.end());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DecimalDigits ShortestDigits(double value) {
     DecimalDigits number;
     if (value == 0.0) {
+        return number;
+    }
+    if (FewDecimalsDigits(std::abs(value), number)) {
         return number;
     }
     char text[64];
