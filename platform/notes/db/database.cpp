@@ -50,10 +50,19 @@ bool SameItemName(std::string_view a, std::string_view b) {
     if ((a[0] | 0x20) != (b[0] | 0x20)) {
         return false;
     }
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0) {
-        return true;  // the same spelling, as a view's columns mostly give it
+    // The same spelling, as a view's columns mostly give it, is seen four bytes at a time;
+    // the rest, from the first four that differ, byte by byte ignoring case.
+    std::size_t i = 0;
+    for (; i + 4 <= a.size(); i += 4) {
+        uint32_t x;
+        uint32_t y;
+        std::memcpy(&x, a.data() + i, 4);
+        std::memcpy(&y, b.data() + i, 4);
+        if (x != y) {
+            break;
+        }
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    for (; i < a.size(); ++i) {
         if (LowerAscii(a[i]) != LowerAscii(b[i])) {
             return false;
         }
