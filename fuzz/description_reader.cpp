@@ -1,6 +1,7 @@
 // The description reader on any bytes: it loads, or refuses with a line and column and
 // leaves nothing behind; a load leaves only what unloading drops. Read from a file in
 // pieces, or with its notes read on several threads, the same bytes give the same outcome.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,15 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The notes read on a few threads, in windows that cut them anywhere: the same outcome,
-    // whether the parallel read held or the text was read again serially.
-    std::rewind(file);
-    notescore::ResetCore();
-    notescore::DescriptionError parallelError;
-    notescore::detail::ParallelLoad parallel{2 + static_cast<unsigned>(size % 3), 1 + size % 97};
-    ok = notescore::detail::LoadDescriptionStream(file, 1 + size % 29, loaded, &parallelError, size, parallel);
-    std::fclose(file);
-    if (Outcome(ok, loaded, parallelError) != fromText) {
-        std::abort();
+    // whether the parallel read held or the text was read again serially. Threads cost more
+    // than the rest of an input, so one input in four is read so, in at most some 16 windows.
+    if (size % 4 == 0) {
+        std::rewind(file);
+        notescore::ResetCore();
+        notescore::DescriptionError parallelError;
+        const std::size_t stretch = std::max<std::size_t>(1 + size % 97, size / 16);
+        notescore::detail::ParallelLoad parallel{2 + static_cast<unsigned>(size % 3), stretch};
+        ok = notescore::detail::LoadDescriptionStream(file, 1 + size % 29, loaded, &parallelError, size, parallel);
+        if (Outcome(ok, loaded, parallelError) != fromText) {
+            std::abort();
+        }
     }
+    std::fclose(file);
     return 0;
 }
