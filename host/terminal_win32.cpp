@@ -1,6 +1,5 @@
 // Windows console: one key at a time through the C runtime's console input.
 #include <conio.h>
-#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -14,8 +13,11 @@ bool InputIsTerminal() {
     return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+// A console, not any character device: _isatty holds for NUL too (and, under Wine, for
+// /dev/null), where a progress line would be written for no one.
 bool ErrorIsTerminal() {
-    return _isatty(_fileno(stderr)) != 0;
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
 void DrawOnTerminal(const std::string& text) {
