@@ -219,8 +219,15 @@ private:
         runs.again.reserve(count_);  // so that `taken` may point into it
         runs.taken.clear();
         work_ = [this, &runs](std::size_t i) {
-            runs.runs[i] = i == 0 ? ReadNoteRun(text_, 0, starts_[1], first_, *rooms_[0])
-                                  : GuessedRun(text_, starts_[i], starts_[i + 1], *rooms_[i]);
+            try {
+                runs.runs[i] = i == 0 ? ReadNoteRun(text_, 0, starts_[1], first_, *rooms_[0])
+                                      : GuessedRun(text_, starts_[i], starts_[i + 1], *rooms_[i]);
+            } catch (...) {
+                // Out of memory, say: nothing may leave a thread. The stretch is read again
+                // on the loading thread, where the failure takes its course.
+                runs.runs[i] = NoteRun{};
+                runs.runs[i].begin = kNoLimit;
+            }
         };
         group_.Start(count_, work_);
     }
