@@ -60,25 +60,18 @@ NoteRun GuessedRun(std::string_view text, std::size_t from, std::size_t limit, N
     return run;
 }
 
-}  // namespace
-
-unsigned UsableThreads() {
-    return std::min(ProcessorCount(), kMostThreads);
-}
-
-namespace {
-
 // A window's bytes: grown without being cleared first, since the file fills them at once.
 class WindowBytes {
 public:
-    char* data() { return bytes_.get(); }
     std::size_t size() const { return size_; }
     std::string_view View() const { return {bytes_.get(), size_}; }
 
     // Room for `more` bytes after the ones there; they count once Grow is told how many came.
+    // Grown with an eighth to spare, so that the next window fits beside the note carried
+    // over from this one.
     char* MakeRoom(std::size_t more) {
         if (capacity_ - size_ < more) {
-            std::size_t capacity = std::max(size_ + more, capacity_ * 2);
+            std::size_t capacity = size_ + more + more / 8;
             std::unique_ptr<char[]> bytes(new char[capacity]);
             if (size_ > 0) {
                 std::memcpy(bytes.get(), bytes_.get(), size_);
@@ -293,6 +286,10 @@ private:
 };
 
 }  // namespace
+
+unsigned UsableThreads() {
+    return std::min(ProcessorCount(), kMostThreads);
+}
 
 bool ReadNotesInParallel(JsonReader& json, const ParallelLoad& options, std::vector<StoredNote>& notes,
                          NoteIndex& index, NoteArena& arena) {
