@@ -151,11 +151,16 @@ static void WriteText(const char* text, uint32_t length, int stopAtNul) {
     used = PageBufferUsed;
     for (i = 0; i < length; i++) {
         const char c = text[i];
-        const unsigned char need = ByteNeeds.need[static_cast<unsigned char>(c)];
-        if (need != BYTE_PLAIN && !(need == BYTE_NUL && !stopAtNul) && !(need == BYTE_LINE_FEED && !TranslateLineFeeds)) {
-            if (need == BYTE_NUL) {
+        unsigned char need = ByteNeeds.need[static_cast<unsigned char>(c)];
+        if (need == BYTE_NUL) {
+            if (stopAtNul) {
                 break;
             }
+            need = BYTE_PLAIN;  // a text given with its length keeps its NULs
+        } else if (need == BYTE_LINE_FEED && !TranslateLineFeeds) {
+            need = BYTE_PLAIN;
+        }
+        if (need != BYTE_PLAIN) {
             PageBufferUsed = used;
             if (need == BYTE_ENTITY) {
                 WriteEntity(c);

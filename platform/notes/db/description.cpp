@@ -293,9 +293,6 @@ public:
             } catch (const JsonFailure&) {
                 run.how = json_.RanOut() ? detail::NoteRun::End::CutShort : detail::NoteRun::End::Failed;
                 return run;
-            } catch (const std::bad_alloc&) {
-                run.how = detail::NoteRun::End::Failed;  // read again serially, which fails the same way
-                return run;
             }
         }
     }

@@ -140,9 +140,9 @@ public:
         if (file == nullptr) {
             return false;
         }
-        json_.TakeRest(rest_);
-        window_.Assign(std::string_view(rest_.data(), rest_.size()));
-        rest_.clear();
+        std::vector<char> rest;
+        json_.TakeRest(rest);
+        window_.Assign(std::string_view(rest.data(), rest.size()));
         for (int w = 0;; w ^= 1) {
             if (!Fill(file)) {
                 return false;
@@ -272,7 +272,6 @@ private:
     NoteIndex& index_;
     NoteArena& arena_;
     std::vector<std::unique_ptr<NoteArena>> rooms_;  // one per stretch, kept from window to window
-    std::vector<char> rest_;
     WindowBytes window_;
     std::string_view text_;
     std::size_t consumed_ = 0;  // bytes before the window, from where json handed over
