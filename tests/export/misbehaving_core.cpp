@@ -34,6 +34,53 @@ Fn Next(const char* name) {
 
 }  // namespace
 
+// The text-out operations' misbehaviour.
+namespace {
+
+struct Padding {
+    uint16_t ordinal = 0;
+    Armed armed;
+    uint16_t count = 0;
+    uint16_t reported = 0;
+};
+
+Padding padding;
+TextEnd textEnd = TextEnd::Nul;
+
+// Whether a call of this text-out operation is rewritten: the core then writes into Scratch.
+// `ended`: the operation writes a NUL after its text.
+bool RewritesText(uint16_t ordinal, bool ended) {
+    return (padding.ordinal == ordinal && padding.armed.countdown != 0) || (ended && textEnd != TextEnd::Nul);
+}
+
+// Room for the most any text-out operation writes: 65,535 characters and a NUL.
+char* Scratch() {
+    static char scratch[65536];
+    return scratch;
+}
+
+// Hands the core's text of `length` characters in Scratch over to the caller's buffer, padded
+// and ended as armed. Returns the length to report.
+uint16_t HandBack(uint16_t ordinal, bool ended, uint16_t length, char* buffer, uint16_t max) {
+    char* text = Scratch();
+    uint16_t count = length;
+    uint16_t reported = length;
+    if (padding.ordinal == ordinal && Fires(padding.armed)) {
+        count = padding.count < max ? padding.count : max;
+        for (uint16_t i = length; i < count; ++i) {
+            text[i] = '#';
+        }
+        reported = padding.reported != 0 ? padding.reported : count;
+    }
+    std::memcpy(buffer, text, count);
+    if (ended && textEnd != TextEnd::Nothing) {
+        buffer[count] = textEnd == TextEnd::Hash ? '#' : '\0';
+    }
+    return reported;
+}
+
+}  // namespace
+
 void FailReadKeepingBuffer(unsigned nth, Status status) {
     readFault = Armed{nth, status, 0};
 }
@@ -46,7 +93,17 @@ void CopyListEntries() {
     copyEntries = true;
 }
 
+void PadText(uint16_t ordinal, unsigned nth, uint16_t count, uint16_t reported) {
+    padding = Padding{ordinal, Armed{nth, 0, 0}, count, reported};
+}
+
+void EndTextsWith(TextEnd end) {
+    textEnd = end;
+}
+
 void Reset() {
+    padding = Padding{};
+    textEnd = TextEnd::Nul;
     readFault = Armed{};
     resultFault = Armed{};
     copyEntries = false;
@@ -87,6 +144,56 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
         std::memcpy(copy, *text, *length);
         copy[*length] = '\0';
         *text = copy;
+    }
+    return status;
+}
+
+}  // extern "C"
+
+// The text-out operations, each rewritten as armed when it succeeded.
+extern "C" {
+
+uint16_t NOTESAPI OSLoadString(uint32_t module, uint16_t number, char* buffer, uint16_t max) {
+    static auto next = misbehave::Next<decltype(&OSLoadString)>("OSLoadString");
+    if (buffer == nullptr || !misbehave::RewritesText(ORDINAL_OSLoadString, true)) {
+        return next(module, number, buffer, max);
+    }
+    uint16_t length = next(module, number, misbehave::Scratch(), max);
+    return length == 0 ? 0 : misbehave::HandBack(ORDINAL_OSLoadString, true, length, buffer, max);
+}
+
+uint16_t NOTESAPI ItemValueToText(uint16_t type, BlockId value, uint32_t valueLength, char* buffer, uint16_t max,
+                                  char separator) {
+    static auto next = misbehave::Next<decltype(&ItemValueToText)>("ItemValueToText");
+    if (buffer == nullptr || !misbehave::RewritesText(ORDINAL_ItemValueToText, true)) {
+        return next(type, value, valueLength, buffer, max, separator);
+    }
+    uint16_t length = next(type, value, valueLength, misbehave::Scratch(), max, separator);
+    return misbehave::HandBack(ORDINAL_ItemValueToText, true, length, buffer, max);
+}
+
+Status NOTESAPI NumberToText(const void* settings, const NumberFormat* format, const double* number, char* buffer,
+                             uint16_t max, uint16_t* length) {
+    static auto next = misbehave::Next<decltype(&NumberToText)>("NumberToText");
+    if (buffer == nullptr || length == nullptr || !misbehave::RewritesText(ORDINAL_NumberToText, false)) {
+        return next(settings, format, number, buffer, max, length);
+    }
+    Status status = next(settings, format, number, misbehave::Scratch(), max, length);
+    if (status == 0) {
+        *length = misbehave::HandBack(ORDINAL_NumberToText, false, *length, buffer, max);
+    }
+    return status;
+}
+
+Status NOTESAPI TimeToText(const void* settings, const TimeFormat* format, const TimeDate* time, char* buffer,
+                           uint16_t max, uint16_t* length) {
+    static auto next = misbehave::Next<decltype(&TimeToText)>("TimeToText");
+    if (buffer == nullptr || length == nullptr || !misbehave::RewritesText(ORDINAL_TimeToText, false)) {
+        return next(settings, format, time, buffer, max, length);
+    }
+    Status status = next(settings, format, time, misbehave::Scratch(), max, length);
+    if (status == 0) {
+        *length = misbehave::HandBack(ORDINAL_TimeToText, false, *length, buffer, max);
     }
     return status;
 }

@@ -1,9 +1,10 @@
 // A core that misbehaves on request, or behaves as another core may, for what the core's own
 // injection cannot make: a collection read that fails yet hands over its buffer, an
 // evaluation that reports a result shorter than what its type word announces, text-list
-// entries handed back from the core's own storage rather than from inside the list. The test
-// program's own definitions of these operations come before the core's, so the library's
-// calls reach them first; unarmed, they only pass the call on to the core.
+// entries handed back from the core's own storage rather than from inside the list, texts
+// that fill the room asked for, are said to be longer than they are, or end without a NUL.
+// The test program's own definitions of these operations come before the core's, so the
+// library's calls reach them first; unarmed, they only pass the call on to the core.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,17 @@ void ShortenResult(unsigned nth, uint32_t length);
 
 // From now on 2111 hands back a copy of each entry, NUL-terminated, in storage of its own.
 void CopyListEntries();
+
+// The nth call of 707, 205 or 224 from now writes its own text and then '#' up to count
+// characters, cut to the max it was asked for, and reports the length as `reported` (as the
+// count it wrote when 0): a core whose text fills the room asked for, or one that says its
+// text is longer than the room.
+void PadText(uint16_t ordinal, unsigned nth, uint16_t count, uint16_t reported = 0);
+
+// What 707 and 2196 write after their text from now on: its NUL, as the core does; nothing,
+// so the buffer keeps what it held there; or a '#'.
+enum class TextEnd { Nul, Nothing, Hash };
+void EndTextsWith(TextEnd end);
 
 void Reset();
 
