@@ -62,10 +62,17 @@ TEST_F(NoteRowTest, EachSourceAndEachResultType) {
     }
     SetColumns(wanted);
     OrderNote(0x10);
-    Outcome outcome = Run();
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.page, ExpectedPage(titles, {row}));
-    EXPECT_AUDIT_CLEAN();
+    // An item's text ends where its conversion says, also against a core that writes no NUL
+    // after it or another byte: a shorter text after a longer one shows nothing of it.
+    for (misbehave::TextEnd end : {misbehave::TextEnd::Nul, misbehave::TextEnd::Nothing, misbehave::TextEnd::Hash}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        misbehave::EndTextsWith(end);
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.page, ExpectedPage(titles, {row}));
+        EXPECT_AUDIT_CLEAN();
+    }
+    misbehave::Reset();
 }
 
 // The formula cell compiles, starts, evaluates, formats, then releases the result, the
@@ -274,12 +281,14 @@ TEST_F(NoteRowTest, AListEntryFailureWithoutLowBitsStillStops) {
 }
 
 // A text list entry's status that masking would turn into one of the filter's own statuses
-// (a failed write, a result that does not hold its value, a failed lock) is the core's
-// failure all the same: it is returned as it is, and no message of the filter's is shown.
+// (a failed write, a result that does not hold its value, a failed lock, the first and the
+// last of the range 13184 to 13199 kept for them) is the core's failure all the same: it is
+// returned as it is, and no message of the filter's is shown.
 TEST_F(NoteRowTest, AListEntryFailureIsNeverTakenForOneOfTheFiltersOwn) {
     SetColumns({{"Tags", "", "Tags", 0, {}, {}}});
     AddNote(0x10, {{"Tags", Value::TextList({"red", "blue"})}});
-    for (Status own : {Status{MSG_WRITE_OUTPUT_FILE}, Status{MSG_MALFORMED_RESULT}, Status{MSG_LOCK_FAILED}}) {
+    for (Status own : {Status{MSG_WRITE_OUTPUT_FILE}, Status{MSG_MALFORMED_RESULT}, Status{MSG_LOCK_FAILED},
+                       Status{MSG_OPEN_OUTPUT_FILE}, Status{13199}}) {
         for (Status topBits : {Status{0x4000}, Status{0x8000}, Status{0xC000}}) {
             const Status injected = static_cast<Status>(topBits | own);
             SCOPED_TRACE(injected);

@@ -1,6 +1,7 @@
 // Numbered messages: the string table's texts, the load-failure text, one message's text
-// never showing another's, and no routine bound.
+// never showing another's nor passing its buffer, and no routine bound.
 #include "export_fixture.h"
+#include "misbehaving_core.h"
 
 using namespace exporttest;
 
@@ -9,10 +10,14 @@ namespace {
 class ReportMessageTest : public ExportTest {};
 
 #ifdef EXPORT_TESTS_HAVE_RESOURCES
+// The text ends where the load says, never past the 255 characters asked for: also against a
+// core that writes no NUL after it or another byte, or says its text is longer than the room.
 TEST_F(ReportMessageTest, ShowsTheStringTablesText) {
+    const std::string fullRoom = "Unable to open note." + std::string(235, '#');
     struct Case {
         uint16_t number;
-        const char* text;
+        std::string text;
+        uint16_t reported = 0;  // nonzero: the load fills the 255 characters and says it wrote this many
     } cases[] = {
         {MSG_OPEN_OUTPUT_FILE, "Unable to open ASCII output file."},
         {MSG_NO_SELECTION_LIST, "Unable to access list of selected notes."},
@@ -20,20 +25,31 @@ TEST_F(ReportMessageTest, ShowsTheStringTablesText) {
         {MSG_OPEN_NOTE, "Unable to open note."},
         {MSG_CLOSE_NOTE, "Unable to close note."},
         {MSG_WRITE_OUTPUT_FILE, "Unable to write to ASCII output file."},
+        {MSG_OPEN_NOTE, fullRoom, 256},
     };
     ASSERT_NE(module, 0u);
-    for (const auto& c : cases) {
+    for (misbehave::TextEnd end : {misbehave::TextEnd::Nul, misbehave::TextEnd::Nothing, misbehave::TextEnd::Hash}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        misbehave::Reset();
+        misbehave::EndTextsWith(end);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reported);
+            if (c.reported != 0) {
+                misbehave::PadText(ORDINAL_OSLoadString, 1, 255, c.reported);
+            }
+            ShownMessages().clear();
+            ReportMessage(module, c.number);
+            EXPECT_EQ(ShownMessages(), std::vector<std::string>{c.text});
+        }
+        // Each report shows its own text only, after a longer one too.
         ShownMessages().clear();
-        ReportMessage(module, c.number);
-        EXPECT_EQ(ShownMessages(), std::vector<std::string>{c.text});
+        ReportMessage(module, MSG_TOO_MANY_COLUMNS);
+        ReportMessage(module, MSG_OPEN_NOTE);
+        ASSERT_EQ(ShownMessages().size(), 2u);
+        EXPECT_GT(ShownMessages()[0].size(), ShownMessages()[1].size());
+        EXPECT_EQ(ShownMessages()[1], "Unable to open note.");
     }
-    // Each report shows its own text only, after a longer one too.
-    ShownMessages().clear();
-    ReportMessage(module, MSG_TOO_MANY_COLUMNS);
-    ReportMessage(module, MSG_OPEN_NOTE);
-    ASSERT_EQ(ShownMessages().size(), 2u);
-    EXPECT_GT(ShownMessages()[0].size(), ShownMessages()[1].size());
-    EXPECT_EQ(ShownMessages()[1], "Unable to open note.");
+    misbehave::Reset();
     EXPECT_AUDIT_CLEAN();
 }
 #endif

@@ -63,11 +63,21 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
     TimeDate t1 = At("2004-06-01 13:45");
     TimeDate t2 = At("2004-06-02 08:00");
     TimeDate t3 = At("2004-06-03 17:30");
+    // A core whose texts fill the room asked for, or that says a text is longer than the room.
+    struct Padding {
+        uint16_t ordinal = 0;  // 0: the core as it is
+        unsigned nth = 0;
+        uint16_t count = 0;
+        uint16_t reported = 0;
+    };
+    const std::string number40 = "1.5" + std::string(37, '#');
+    const std::string time80 = "06/01/2004 13:45:00" + std::string(61, '#');
     struct Case {
         const char* name;
         Value value;
         ColumnRecord column;
         std::string text;
+        Padding padding = {};
     } cases[] = {
         {"text", Value::Text("Acme & Sons"), Column(), "Acme & Sons"},
         {"empty text", Value::Text(""), Column(), ""},
@@ -76,12 +86,34 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
         {"empty text list", Value::TextList({}), Column(), ""},
         {"number, column format", Value::Number(1234.5), Column(kTwoDecimals), "1234.50"},
         {"number, override", Value::Number(1234567.8), Column(NumberFormat{{0, 1, 1, 0}}), "1,234,568"},
+        // Texts past 20 characters, up to the longest this core writes.
+        {"number of 24 characters", Value::Number(-1.2345678901234567E+300), Column(), "-1.2345678901234567E+300"},
+        {"number of 22 characters, two decimals and separators", Value::Number(123456789012345.67),
+         Column(NumberFormat{{2, 1, 1, 0}}), "123,456,789,012,345.67"},
+        {"number of 38 characters", Value::Number(-1234567890123.45), Column(NumberFormat{{15, 1, 7, 0}}),
+         "(123,456,789,012,345.000000000000000%)"},
+        // 40 characters are asked for and kept, whatever length the core reports.
+        {"number of 40 characters", Value::Number(1.5), Column(), number40, {ORDINAL_NumberToText, 1, 40}},
+        {"number whose text would pass 40 characters", Value::Number(1.5), Column(), number40,
+         {ORDINAL_NumberToText, 1, 41}},
+        {"number said to be 41 characters", Value::Number(1.5), Column(), number40, {ORDINAL_NumberToText, 1, 40, 41}},
+        {"number said to be 65,535 characters", Value::Number(1.5), Column(), number40,
+         {ORDINAL_NumberToText, 1, 40, 65535}},
+        {"second number of a list said to be 41 characters", Value::Numbers({2, 1.5}), Column(), "2," + number40,
+         {ORDINAL_NumberToText, 2, 40, 41}},
         {"number list", Value::Numbers({1, 2, 3}), Column(), "1,2,3"},
         {"number range only", Value::Numbers({}, {{1, 2}}), Column(kTwoDecimals), "1.00-2.00"},
         {"numbers and ranges", Value::Numbers({1.5, 2}, {{3, 4}, {5, 6}}), Column(), "1.5,2; 3-4,5-6"},
         {"empty number list", Value::Numbers({}), Column(), ""},
         {"time, column format", Value::Time(t1), Column(kGeneral, kIsoDateOnly), "2004-06-01"},
         {"time, default format", Value::Time(t1), Column(), "06/01/2004 13:45:00"},
+        // 80 characters are asked for and kept, whatever length the core reports.
+        {"time of 80 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 80}},
+        {"time whose text would pass 80 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 81}},
+        {"time said to be 81 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 80, 81}},
+        {"time said to be 65,535 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 80, 65535}},
+        {"upper bound of a time range said to be 81 characters", Value::Times({}, {{t1, t1}}), Column(),
+         " ; 06/01/2004 13:45:00-" + time80, {ORDINAL_TimeToText, 2, 80, 81}},
         {"time list", Value::Times({t1, t2}), Column(kGeneral, kIsoDateOnly), "2004-06-01,2004-06-02"},
         // The separator depends on the ranges alone; a range's upper bound has the default format.
         {"time range only", Value::Times({}, {{t2, t3}}), Column(kGeneral, kIsoDateOnly),
@@ -96,8 +128,13 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
         SCOPED_TRACE(c.name);
         // Leftovers of an earlier cell must not show.
         std::memset(TextBuffer, 'z', 1000);
+        misbehave::Reset();
+        if (c.padding.ordinal != 0) {
+            misbehave::PadText(c.padding.ordinal, c.padding.nth, c.padding.count, c.padding.reported);
+        }
         EXPECT_EQ(Text(c.value, c.column), c.text);
     }
+    misbehave::Reset();
     EXPECT_AUDIT_CLEAN();
 }
 

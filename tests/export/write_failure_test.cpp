@@ -1,12 +1,15 @@
 // Exports onto a full disk or past a file-size limit: the run reports the failed write with
 // 13190 unless a Notes failure came first, and the file keeps what reached it.
+#include <cstring>
 #include <set>
 
 #include "export/output_stream.h"
+#include "export/text_buffer.h"
 #include "export_fixture.h"
 #include "notescore/status.h"
 
 using namespace exporttest;
+using notescore::ColumnSpec;
 using notescore::Value;
 
 namespace {
@@ -29,26 +32,46 @@ protected:
 };
 
 TEST_F(WriteFailureTest, AFullDiskIsReportedAndTheRunStops) {
+    // 120 titles of 127 "&": escaped, they fill the page's buffer before the title row ends.
+    const std::vector<ColumnSpec> wideTitles(120, {std::string(127, '&'), "Customer", "", 0, {}, {}});
+    const std::vector<ColumnSpec> longList = {{"Many", "", "Many", 0, {}, {}}};
+    const Value many = Value::Numbers(std::vector<double>(65535, 123456.789));
+    const unsigned entry = static_cast<unsigned>(std::strlen("123456.789,"));
     struct Case {
         const char* name;
         std::vector<NoteId> view;
+        std::vector<ColumnSpec> columns;  // none: the three notes' own
+        bool viewRead;                    // the ID table was made and the view read
         unsigned notesOpened;
+        unsigned conversionsAtMost;
     } cases[] = {
         // The page fits the page buffer, so only the close finds the disk full.
-        {"failing at the close", {0x10, 0x30}, 2},
+        {"failing at the close", {0x10, 0x30}, {}, true, 2, 2},
         // The long value reaches the disk in the second row; the third is never written.
-        {"failing in a row", {0x10, 0x20, 0x30}, 2},
+        {"failing in a row", {0x10, 0x20, 0x30}, {}, true, 2, 1},
+        // No Notes work follows a title row that failed.
+        {"failing in the title row", {0x10, 0x20, 0x30}, wideTitles, false, 0, 0},
+        // The page's buffer, holding the page's start, is full once the text buffer went to it:
+        // the write fails there and no number after that is converted.
+        {"failing inside a list of 65,535 numbers", {0x10}, longList, true, 1, TEXT_BUFFER_CAPACITY / entry + 1},
     };
     OntoAFullDisk();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartOver();
         ThreeNotes();
+        ASSERT_TRUE(notescore::AddItem(db, 0x10, "Many", many));  // read only by the long list's column
+        if (!c.columns.empty()) {
+            SetColumns(c.columns);
+        }
         SetView(c.view);
         Outcome outcome = Run();
         EXPECT_EQ(outcome.status, MSG_WRITE_OUTPUT_FILE);
         EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_WRITE_OUTPUT_FILE)});
+        EXPECT_EQ(notescore::CallCount(ORDINAL_IdTableCreate), c.viewRead ? 1u : 0u);
+        EXPECT_EQ(notescore::CallCount(ORDINAL_CollectionReadEntries), c.viewRead ? 1u : 0u);
         EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), c.notesOpened);
+        EXPECT_LE(notescore::CallCount(ORDINAL_NumberToText), c.conversionsAtMost);
         EXPECT_AUDIT_CLEAN();
     }
 }
