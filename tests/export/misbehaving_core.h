@@ -34,6 +34,14 @@ void PadText(uint16_t ordinal, unsigned nth, uint16_t count, uint16_t reported =
 enum class TextEnd { Nul, Nothing, Hash };
 void EndTextsWith(TextEnd end);
 
+// Each of them, named for a test's trace.
+struct NamedTextEnd {
+    const char* name;
+    TextEnd end;
+};
+inline constexpr NamedTextEnd kTextEnds[] = {
+    {"the core's NUL", TextEnd::Nul}, {"no NUL", TextEnd::Nothing}, {"a '#' for the NUL", TextEnd::Hash}};
+
 void Reset();
 
 }  // namespace misbehave

@@ -64,9 +64,9 @@ TEST_F(NoteRowTest, EachSourceAndEachResultType) {
     OrderNote(0x10);
     // An item's text ends where its conversion says, also against a core that writes no NUL
     // after it or another byte: a shorter text after a longer one shows nothing of it.
-    for (misbehave::TextEnd end : {misbehave::TextEnd::Nul, misbehave::TextEnd::Nothing, misbehave::TextEnd::Hash}) {
-        SCOPED_TRACE(static_cast<int>(end));
-        misbehave::EndTextsWith(end);
+    for (const auto& end : misbehave::kTextEnds) {
+        SCOPED_TRACE(end.name);
+        misbehave::EndTextsWith(end.end);
         Outcome outcome = Run();
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.page, ExpectedPage(titles, {row}));

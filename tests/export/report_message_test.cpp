@@ -28,12 +28,12 @@ TEST_F(ReportMessageTest, ShowsTheStringTablesText) {
         {MSG_OPEN_NOTE, fullRoom, 256},
     };
     ASSERT_NE(module, 0u);
-    for (misbehave::TextEnd end : {misbehave::TextEnd::Nul, misbehave::TextEnd::Nothing, misbehave::TextEnd::Hash}) {
-        SCOPED_TRACE(static_cast<int>(end));
+    for (const auto& end : misbehave::kTextEnds) {
+        SCOPED_TRACE(end.name);
         misbehave::Reset();
-        misbehave::EndTextsWith(end);
+        misbehave::EndTextsWith(end.end);
         for (const auto& c : cases) {
-            SCOPED_TRACE(c.reported);
+            SCOPED_TRACE(c.number);
             if (c.reported != 0) {
                 misbehave::PadText(ORDINAL_OSLoadString, 1, 255, c.reported);
             }
