@@ -79,6 +79,22 @@ uint16_t HandBack(uint16_t ordinal, bool ended, uint16_t length, char* buffer, u
     return reported;
 }
 
+// 205 and 224 alike: the conversion, its text handed back as armed.
+template <typename Format, typename Value>
+Status ConvertToText(uint16_t ordinal,
+                     Status(NOTESAPI* next)(const void*, const Format*, const Value*, char*, uint16_t, uint16_t*),
+                     const void* settings, const Format* format, const Value* value, char* buffer, uint16_t max,
+                     uint16_t* length) {
+    if (buffer == nullptr || length == nullptr || !RewritesText(ordinal, false)) {
+        return next(settings, format, value, buffer, max, length);
+    }
+    Status status = next(settings, format, value, Scratch(), max, length);
+    if (status == 0) {
+        *length = HandBack(ordinal, false, *length, buffer, max);
+    }
+    return status;
+}
+
 }  // namespace
 
 void FailReadKeepingBuffer(unsigned nth, Status status) {
@@ -175,27 +191,13 @@ uint16_t NOTESAPI ItemValueToText(uint16_t type, BlockId value, uint32_t valueLe
 Status NOTESAPI NumberToText(const void* settings, const NumberFormat* format, const double* number, char* buffer,
                              uint16_t max, uint16_t* length) {
     static auto next = misbehave::Next<decltype(&NumberToText)>("NumberToText");
-    if (buffer == nullptr || length == nullptr || !misbehave::RewritesText(ORDINAL_NumberToText, false)) {
-        return next(settings, format, number, buffer, max, length);
-    }
-    Status status = next(settings, format, number, misbehave::Scratch(), max, length);
-    if (status == 0) {
-        *length = misbehave::HandBack(ORDINAL_NumberToText, false, *length, buffer, max);
-    }
-    return status;
+    return misbehave::ConvertToText(ORDINAL_NumberToText, next, settings, format, number, buffer, max, length);
 }
 
 Status NOTESAPI TimeToText(const void* settings, const TimeFormat* format, const TimeDate* time, char* buffer,
                            uint16_t max, uint16_t* length) {
     static auto next = misbehave::Next<decltype(&TimeToText)>("TimeToText");
-    if (buffer == nullptr || length == nullptr || !misbehave::RewritesText(ORDINAL_TimeToText, false)) {
-        return next(settings, format, time, buffer, max, length);
-    }
-    Status status = next(settings, format, time, misbehave::Scratch(), max, length);
-    if (status == 0) {
-        *length = misbehave::HandBack(ORDINAL_TimeToText, false, *length, buffer, max);
-    }
-    return status;
+    return misbehave::ConvertToText(ORDINAL_TimeToText, next, settings, format, time, buffer, max, length);
 }
 
 }  // extern "C"
