@@ -35,7 +35,7 @@ static Status WriteItemCell(uint32_t note, const char* name, uint16_t nameLength
     /* A 16-bit length never passes the maximum asked for, so the buffer always holds it. */
     length = ItemValueToText(type, value, valueLength, TextBuffer, ITEM_TEXT_MAX, ',');
     TextBuffer[length] = '\0';
-    WriteHtmlTextZ(TextBuffer);
+    WriteEscapedTextZ(TextBuffer);
     return 0;
 }
 
@@ -100,7 +100,7 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
         }
         return status;
     }
-    WriteHtmlText(cell.text, cell.length);
+    WriteEscapedText(cell.text, cell.length);
     OSUnlockHandle(result);
     OSFreeHandle(result);
     OSUnlockHandle(formula);

@@ -85,7 +85,7 @@ static void BufferLineFeed(void) {
     BufferBytes("\r\n", 2);
 }
 
-void WriteHtmlBytes(const char* bytes, uint32_t count) {
+void WriteRawBytes(const char* bytes, uint32_t count) {
     uint32_t start = 0;
     uint32_t i;
     if (OutputStream == NULL || count == 0) {
@@ -186,11 +186,11 @@ static void WriteText(const char* text, uint32_t length, int stopAtNul) {
     PageBufferUsed = used;
 }
 
-void WriteHtmlText(const char* text, uint32_t length) {
+void WriteEscapedText(const char* text, uint32_t length) {
     WriteText(text, length, 0);
 }
 
-void WriteHtmlTextZ(const char* text) {
+void WriteEscapedTextZ(const char* text) {
     WriteText(text, UINT32_MAX, 1);
 }
 

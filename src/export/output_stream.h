@@ -25,7 +25,7 @@ void CloseOutputStream(void);
 /* Writes count bytes of markup or fixed text as they stand. Nothing happens with no stream
  * open. A write of the buffer to the file that fails closes the stream, so later writes are
  * skipped, and is remembered. */
-void WriteHtmlBytes(const char* bytes, uint32_t count);
+void WriteRawBytes(const char* bytes, uint32_t count);
 
 /* The page buffer and how much of it is used, for WritePiece; the page's own code keeps them
  * otherwise. Line feeds of the page become CR LF in the buffer when this is set (Windows). */
@@ -39,7 +39,7 @@ static constexpr int PieceHasLineFeed(const char* piece) {
 }
 
 /* A piece of markup given with its length: copied straight into the buffer when it fits and
- * needs no line end made, else written as WriteHtmlBytes writes (the same bytes and flushes
+ * needs no line end made, else written as WriteRawBytes writes (the same bytes and flushes
  * either way). Its length is known at compile time, so the copy is a few moves. */
 static inline void WriteFixedPiece(const char* piece, uint32_t count, int hasLineFeed) {
     if (OutputStream != NULL && count <= PAGE_BUFFER_SIZE - PageBufferUsed && !(hasLineFeed && TranslateLineFeeds)) {
@@ -47,7 +47,7 @@ static inline void WriteFixedPiece(const char* piece, uint32_t count, int hasLin
         PageBufferUsed += count;
         return;
     }
-    WriteHtmlBytes(piece, count);
+    WriteRawBytes(piece, count);
 }
 
 /* A piece of markup written as a string literal. */
@@ -56,11 +56,11 @@ static inline void WriteFixedPiece(const char* piece, uint32_t count, int hasLin
 
 /* Writes length bytes of document text (a title, a cell value) with the five characters
  * that could change the page's structure written as entities, straight into the buffer.
- * Failures are handled as by WriteHtmlBytes. */
-void WriteHtmlText(const char* text, uint32_t length);
+ * Failures are handled as by WriteRawBytes. */
+void WriteEscapedText(const char* text, uint32_t length);
 
 /* The same for a NUL-terminated document text. */
-void WriteHtmlTextZ(const char* text);
+void WriteEscapedTextZ(const char* text);
 
 /* MSG_WRITE_OUTPUT_FILE once a write or the close of the current page has failed, else 0.
  * Opening a page clears it. */

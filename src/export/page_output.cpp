@@ -13,7 +13,7 @@ void WritePageHeader(uint16_t count) {
     WritePiece(PAGE_HEAD);
     for (c = 0; c < count; c++) {
         WritePiece(PAGE_TITLE_CELL_START);
-        WriteHtmlTextZ(ColumnTable.columns[c].title);
+        WriteEscapedTextZ(ColumnTable.columns[c].title);
         WritePiece(PAGE_TITLE_CELL_END);
     }
     WritePiece(PAGE_TITLE_ROW_END);

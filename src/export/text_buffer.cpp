@@ -18,7 +18,7 @@ Status AppendText(uint32_t* position, const char* text, uint32_t count) {
         memcpy(TextBuffer + at, text, room);
         text += room;
         count -= room;
-        WriteHtmlText(TextBuffer, TEXT_BUFFER_CAPACITY);
+        WriteEscapedText(TextBuffer, TEXT_BUFFER_CAPACITY);
         at = 0;
         if (OutputWriteStatus() != 0) {
             *position = 0;

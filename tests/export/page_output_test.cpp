@@ -76,7 +76,7 @@ TEST_F(PageOutputTest, ThePageGoesOutInWritesOfTheWholeBuffer) {
     SetTitles({"A & B", "Total"});
     const std::string text(150 * 1024, 'v');
     WritePageHeader(2);
-    WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
+    WriteEscapedText(text.data(), static_cast<uint32_t>(text.size()));
     WritePageFooter();
     EXPECT_EQ(writes.size(), 2u);  // two full buffers so far; the rest waits for the close
     CloseOutputStream();
@@ -125,7 +125,7 @@ TEST_F(PageOutputTest, LongDocumentTextIsEscapedWholeAcrossChunks) {
     const std::string texts[] = {std::string(20000, '\''), std::string(100 * 1024, 'x'), mixed,
                                  std::string("embedded\0NUL", 12)};
     for (const auto& text : texts) {
-        std::string page = Page([&] { WriteHtmlText(text.data(), static_cast<uint32_t>(text.size())); });
+        std::string page = Page([&] { WriteEscapedText(text.data(), static_cast<uint32_t>(text.size())); });
         EXPECT_EQ(page, Escaped(text)) << text.substr(0, 20);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(PageOutputTest, LongDocumentTextIsEscapedWholeAcrossChunks) {
 TEST_F(PageOutputTest, NothingHappensWithoutAStream) {
     ASSERT_EQ(OutputStream, nullptr);
     WritePiece("<html>");
-    WriteHtmlTextZ("a & b");
+    WriteEscapedTextZ("a & b");
     WritePageHeader(3);
     WritePageFooter();
     CloseOutputStream();
@@ -146,9 +146,9 @@ TEST_F(PageOutputTest, AnEmptyTextWritesNothing) {
     ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
     WritePiece("<tr>");
     WritePiece("");
-    WriteHtmlBytes("ignored", 0);
-    WriteHtmlText("ignored", 0);
-    WriteHtmlTextZ("");
+    WriteRawBytes("ignored", 0);
+    WriteEscapedText("ignored", 0);
+    WriteEscapedTextZ("");
     CloseOutputStream();
     EXPECT_EQ(OutputWriteStatus(), 0);
     EXPECT_EQ(ReadFile(PagePath()), "<tr>");
@@ -166,7 +166,7 @@ TEST_F(PageOutputTest, AFailedWriteClosesTheStreamAndIsRemembered) {
         ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
         EXPECT_EQ(OutputWriteStatus(), 0);
         std::string text(c.size, 'x');
-        WriteHtmlBytes(text.data(), static_cast<uint32_t>(text.size()));
+        WriteRawBytes(text.data(), static_cast<uint32_t>(text.size()));
         if (c.size > PAGE_BUFFER_SIZE) {
             EXPECT_EQ(OutputStream, nullptr);
             EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
@@ -187,7 +187,7 @@ TEST_F(PageOutputTest, AFileSizeLimitStopsThePageAtTheLimit) {
     WithFileSizeLimit(64 * 1024, [&] {
         ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
         std::string text(200 * 1024, 'y');
-        WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
+        WriteEscapedText(text.data(), static_cast<uint32_t>(text.size()));
         EXPECT_EQ(OutputStream, nullptr);
         WritePiece("</html>");
     });
