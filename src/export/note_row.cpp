@@ -14,9 +14,10 @@
 #include "text_buffer.h"
 #include "value_format.h"
 
-/* Item lookups with a found item return 0; anything else means the note lacks it. */
-static Status LookUpItem(uint32_t note, const char* name, uint16_t nameLength) {
-    return ItemLookup(note, name, nameLength, NULL, NULL, NULL, NULL);
+/* Whether the note has the item: a lookup that finds it returns 0, anything else means the
+ * note lacks it. */
+static int NoteHasItem(uint32_t note, const char* name, uint16_t nameLength) {
+    return ItemLookup(note, name, nameLength, NULL, NULL, NULL, NULL) == 0;
 }
 
 /* The item's value converted by the core, separated by ",", escaped into the cell. */
@@ -120,7 +121,7 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
         return status;
     }
     /* An empty item name never matches, so such a column goes on to its formula. */
-    if (LookUpItem(note, column->itemName, nameLength) == 0) {
+    if (NoteHasItem(note, column->itemName, nameLength)) {
         status = WriteItemCell(note, column->itemName, nameLength);
     } else if (column->formulaText[0] != '\0') {
         status = WriteFormulaCell(note, column, module);
