@@ -41,17 +41,21 @@ static Status WriteItemCell(uint32_t note, const char* name, uint16_t nameLength
 }
 
 /* Compiles the column's formula, evaluates it against the note and writes the formatted
- * result. The formula, the computation and the result are released on every path. */
+ * result. Each step runs only when the one before it succeeded; whatever was obtained is
+ * then given back on one path, and a failure of the filter's own is told last. */
 static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32_t module) {
     uint32_t formula = 0;
     uint16_t compiledLength = 0;
     uint16_t errorStatus = 0, errorLine = 0, errorColumn = 0, errorOffset = 0, errorLength = 0;
     const void* compiled;
     uint32_t computation = 0;
+    int started = 0;
     uint32_t result = 0;
     uint32_t resultLength = 0;
-    const uint8_t* resultBytes;
+    int evaluated = 0;
+    const uint8_t* resultBytes = NULL;
     CellText cell;
+    Status message = 0;
     Status status;
 
     status = FormulaCompile(NULL, 0, column->formulaText, static_cast<uint16_t>(strlen(column->formulaText)), &formula,
@@ -61,52 +65,53 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
     }
     compiled = OSLockHandle(formula);
     if (compiled == NULL) {
-        OSFreeHandle(formula);
-        ReportMessage(module, MSG_LOCK_FAILED);
-        return MSG_LOCK_FAILED;
+        status = message = MSG_LOCK_FAILED;
+    } else {
+        status = ComputeStart(0, compiled, &computation);
+        started = status == 0;
     }
-    status = ComputeStart(0, compiled, &computation);
-    if (status != 0) {
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        return status;
+    if (started) {
+        status = ComputeEvaluate(computation, note, &result, &resultLength, NULL, NULL, NULL);
+        evaluated = status == 0;
     }
-    status = ComputeEvaluate(computation, note, &result, &resultLength, NULL, NULL, NULL);
-    if (status != 0) {
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        ComputeEnd(computation);
-        return status;
-    }
-    resultBytes = static_cast<const uint8_t*>(OSLockHandle(result));
-    if (resultBytes == NULL) {
-        OSFreeHandle(result);
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        ComputeEnd(computation);
-        ReportMessage(module, MSG_LOCK_FAILED);
-        return MSG_LOCK_FAILED;
-    }
-    status = FormatResultValue(resultBytes, resultLength, column, &cell);
-    if (status != 0) {
-        OSUnlockHandle(result);
-        OSFreeHandle(result);
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        ComputeEnd(computation);
-        /* A failed conversion is the core's own status and a failed write is reported by
-         * the run; a result that does not hold its value is told here. */
-        if (status == MSG_MALFORMED_RESULT) {
-            ReportMessage(module, MSG_MALFORMED_RESULT);
+    if (evaluated) {
+        resultBytes = static_cast<const uint8_t*>(OSLockHandle(result));
+        if (resultBytes == NULL) {
+            status = message = MSG_LOCK_FAILED;
         }
-        return status;
     }
-    WriteEscapedText(cell.text, cell.length);
-    OSUnlockHandle(result);
-    OSFreeHandle(result);
-    OSUnlockHandle(formula);
+    if (resultBytes != NULL) {
+        status = FormatResultValue(resultBytes, resultLength, column, &cell);
+        if (status == 0) {
+            WriteEscapedText(cell.text, cell.length);
+        } else if (status == MSG_MALFORMED_RESULT) {
+            /* A failed conversion is the core's own status and a failed write is reported by
+             * the run; a result that does not hold its value is told here. */
+            message = MSG_MALFORMED_RESULT;
+        }
+    }
+    /* The result, then the formula, then the computation: the order the core has always seen
+     * (not the reverse of acquisition: the computation outlives the formula's block). */
+    if (resultBytes != NULL) {
+        OSUnlockHandle(result);
+    }
+    if (evaluated) {
+        OSFreeHandle(result);
+    }
+    if (compiled != NULL) {
+        OSUnlockHandle(formula);
+    }
     OSFreeHandle(formula);
-    return ComputeEnd(computation);
+    if (started) {
+        Status ended = ComputeEnd(computation);
+        if (status == 0) {
+            status = ended;
+        }
+    }
+    if (message != 0) {
+        ReportMessage(module, message);
+    }
+    return status;
 }
 
 static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t module) {
