@@ -147,7 +147,8 @@ Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
         return status;
     }
     WritePiece(PAGE_ROW_START);
-    for (c = 0; c < ColumnTable.count && c < COLUMN_TABLE_SLOTS; c++) {
+    /* The run refused a count beyond the table's slots before it loaded the table. */
+    for (c = 0; c < ColumnTable.count; c++) {
         /* Once a write has failed nothing more reaches the page: the row stops there, so
          * that no later failure is shown in place of the write's. */
         status = OutputWriteStatus();

@@ -7,9 +7,6 @@
 
 void WritePageHeader(uint16_t count) {
     uint16_t c;
-    if (count > COLUMN_TABLE_SLOTS) {
-        count = COLUMN_TABLE_SLOTS;
-    }
     WritePiece(PAGE_HEAD);
     for (c = 0; c < count; c++) {
         WritePiece(PAGE_TITLE_CELL_START);

@@ -4,7 +4,8 @@
 
 #include "notes_types.h"
 
-/* The head, the banner and the title row for columns 0 to count - 1 of the column table. */
+/* The head, the banner and the title row for columns 0 to count - 1 of the column table;
+ * count is the one the table was loaded with, so it never passes COLUMN_TABLE_SLOTS. */
 void WritePageHeader(uint16_t count);
 
 void WritePageFooter(void);
