@@ -54,7 +54,7 @@ struct PageFolder {
     std::abort();
 }
 
-const char kCellStart[] = PAGE_CELL_OPEN PAGE_CELL_TAG PAGE_CELL_ALIGN PAGE_CELL_CLOSE;
+const char kCellStart[] = PAGE_CELL_START;
 
 // Reads `piece` at `at` and moves past it; false when the page holds something else.
 bool Take(std::string_view page, std::size_t& at, std::string_view piece) {

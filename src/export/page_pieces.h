@@ -28,10 +28,7 @@
 /* Rows and cells, for the title row and the data rows alike. */
 #define PAGE_ROW_START "<tr>"
 #define PAGE_ROW_END "</tr>"
-#define PAGE_CELL_OPEN "<"
-#define PAGE_CELL_TAG "td"
-#define PAGE_CELL_ALIGN " align='center'"
-#define PAGE_CELL_CLOSE ">"
+#define PAGE_CELL_START "<td align='center'>"
 #define PAGE_CELL_END "</td>"
 #define PAGE_TITLE_FONT_START "<b>" PAGE_FONT_START
 #define PAGE_TITLE_FONT_END PAGE_FONT_END "</b>"
@@ -45,7 +42,6 @@
 #define PAGE_HEAD                                                                            \
     PAGE_HTML_START PAGE_AUTHOR PAGE_GENERATOR PAGE_TITLE PAGE_BODY_START PAGE_BANNER       \
     PAGE_TABLE_START PAGE_TITLES_START PAGE_ROW_START
-#define PAGE_CELL_START PAGE_CELL_OPEN PAGE_CELL_TAG PAGE_CELL_ALIGN PAGE_CELL_CLOSE
 #define PAGE_TITLE_CELL_START PAGE_CELL_START PAGE_TITLE_FONT_START
 #define PAGE_TITLE_CELL_END PAGE_TITLE_FONT_END PAGE_CELL_END
 #define PAGE_TITLE_ROW_END PAGE_ROW_END PAGE_TITLES_END
