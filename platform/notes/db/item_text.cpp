@@ -64,7 +64,7 @@ const NumberFormat kGeneralNumber{{0, NUMBER_GENERAL, 0, 0}};
 // Conversions reuse one text, so that a short number or time allocates nothing. A whole
 // number below 1E+15 is written as the general format writes it (its digits, "-" before a
 // negative one) without the search for its shortest digits.
-void AppendNumber(double number, BoundedText& out) {
+void AppendGeneralNumber(double number, BoundedText& out) {
     if (std::fabs(number) < 1e15 && number == std::floor(number)) {
         char digits[20];
         std::size_t n = sizeof digits;
@@ -147,7 +147,7 @@ void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, B
             return;
         }
         case TYPE_NUMBER:
-            AppendNumber(ReadDouble(p), out);
+            AppendGeneralNumber(ReadDouble(p), out);
             return;
         case TYPE_TIME:
             AppendTime(p, out);
@@ -160,7 +160,7 @@ void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, B
             bool first = true;
             auto one = [&](const uint8_t* at) {
                 if (numbers) {
-                    AppendNumber(ReadDouble(at), out);
+                    AppendGeneralNumber(ReadDouble(at), out);
                 } else {
                     AppendTime(at, out);
                 }

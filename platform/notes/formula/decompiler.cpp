@@ -48,7 +48,7 @@ const char* Symbol(Op op) {
     }
 }
 
-void AppendNumber(std::string& out, double number) {
+void AppendNumberLiteral(std::string& out, double number) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     out.append(buffer, result.ptr);
@@ -127,7 +127,7 @@ void Printer::Print(uint32_t index, std::string& out) const {
             AppendText(out, node.text);
             return;
         case Op::Number:
-            AppendNumber(out, node.number);
+            AppendNumberLiteral(out, node.number);
             return;
         case Op::Time:
             AppendTime(out, node.time);
