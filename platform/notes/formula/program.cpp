@@ -249,7 +249,7 @@ bool Decoder::Run(std::size_t expectedStatements) {
             return false;
         }
     }
-    return false;  // ran off the end without kEnd
+    return false;  // ran off the end without Op::End
 }
 
 }  // namespace

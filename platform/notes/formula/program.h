@@ -4,10 +4,10 @@
 //   0  uint32 magic kFormulaMagic     4  uint16 version kFormulaVersion
 //   6  uint16 statement count         8  uint32 total length (header included)
 //  12  uint32 checksum (FNV-1a of every byte after the header)
-//  16  code: the statements in postfix order, then kEnd as the last byte.
-// Code items: kText uint16 length + bytes; kNumber 8-byte double; kTime 8-byte TimeDate;
-// kItem / kVariable / kAssign uint8 length + name; kCall uint8 function + uint8 argument
-// count; kStatement closes one statement; unary and binary operators take no operand.
+//  16  code: the statements in postfix order, then the end opcode Op::End as the last byte.
+// Code items (each an Op byte first): Text uint16 length + bytes; Number 8-byte double; Time
+// 8-byte TimeDate; Item / Variable / Assign uint8 length + name; Call uint8 function + uint8
+// argument count; Statement closes one statement; unary and binary operators take no operand.
 // The compiler and the decoder apply the same rules (depth, name lengths, variable scope),
 // so every block the decoder accepts decompiles to source that compiles to the same bytes.
 #pragma once
