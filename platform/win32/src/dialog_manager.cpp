@@ -452,10 +452,6 @@ HWND CreateHostWindow(const std::string& caption) {
     return user.host;
 }
 
-HWND HostWindow() {
-    return TheUser().host;
-}
-
 void RegisterControlClass(const std::string& className) {
     TheUser().classes.insert(Upper(className));
 }

@@ -133,7 +133,6 @@ WINUSERAPI void SetAbandonPolicy(AbandonPolicy policy);
 // A top-level window of the host that has the keyboard focus while no dialog is open, and
 // gets it back when a dialog it owns ends. Replaces any earlier host window.
 WINUSERAPI HWND CreateHostWindow(const std::string& caption);
-WINUSERAPI HWND HostWindow();
 
 // Window classes the process has made available beyond the built-in Button, Static, Edit,
 // ListBox, ComboBox and ScrollBar (the host loads the rich-edit control's, "RICHEDIT").
