@@ -55,7 +55,8 @@ private:
 unsigned long DocumentsInScope(const notescore::LoadedDescription& loaded, ScopeAnswer scope) {
     std::vector<NoteId> ids = scope == ScopeAnswer::Selected ? notescore::IdTableContents(loaded.selection)
                                                              : notescore::CollectionEntries(loaded.collection);
-    ids.erase(std::remove_if(ids.begin(), ids.end(), [](NoteId id) { return (id & 0x80000000u) != 0; }), ids.end());
+    auto category = [](NoteId id) { return (id & NOTEID_NOT_A_DOCUMENT) != 0; };
+    ids.erase(std::remove_if(ids.begin(), ids.end(), category), ids.end());
     std::sort(ids.begin(), ids.end());
     return static_cast<unsigned long>(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
