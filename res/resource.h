@@ -34,6 +34,8 @@
 #define MSG_OPEN_OUTPUT_FILE 13184
 #define MSG_NO_SELECTION_LIST 13185
 #define MSG_NULL_DATABASE 13186
+/* Never returned: every column without an item name goes on to its formula. The string
+ * stays in the table, which a host may load by number like the others. */
 #define MSG_NO_ITEM_NAME 13187
 #define MSG_OPEN_NOTE 13188
 #define MSG_CLOSE_NOTE 13189
