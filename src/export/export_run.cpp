@@ -47,6 +47,7 @@ static Status InsertReadIds(uint32_t buffer, uint32_t returned, uint32_t table, 
     }
     for (i = 0; i < returned; i++) {
         int32_t inserted = 0;
+        /* Deliberate: one insert per ID in view order; the core appends ascending IDs. */
         Status status = IdTableInsert(table, ReadField32(ids + i * sizeof(NoteId)), &inserted);
         if (status != 0) {
             OSUnlockHandle(buffer);

@@ -1,6 +1,7 @@
 /* A data row: each cell from the note's item or the column's formula. Every block the row
  * obtains (compiled formula, computation, result) is released before the next cell, and the
- * note is closed on every return after it was opened. */
+ * note is closed on every return after it was opened. Calls marked "Deliberate:" follow a
+ * pattern the core and the host rely on (platform/notes/library_habits.md): keep it. */
 #include "note_row.h"
 
 #include <string.h>
@@ -27,6 +28,8 @@ static Status WriteItemCell(uint32_t note, const char* name, uint16_t nameLength
     uint16_t type = 0;
     uint32_t valueLength = 0;
     uint16_t length;
+    /* Deliberate: the value is looked up again, not kept from the presence lookup (the
+     * core tries the item found last first; the fault sweep tells the two lookups apart). */
     Status status = ItemLookup(note, name, nameLength, &item, &type, &value, &valueLength);
     if (status != 0) {
         return status;
@@ -58,6 +61,8 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
     Status message = 0;
     Status status;
 
+    /* Deliberate: compiled for every cell, not once per column: the core records the text
+     * each cell compiled for the host's report of where an export stopped. */
     status = FormulaCompile(NULL, 0, column->formulaText, static_cast<uint16_t>(strlen(column->formulaText)), &formula,
                             &compiledLength, &errorStatus, &errorLine, &errorColumn, &errorOffset, &errorLength);
     if (status != 0) {
@@ -67,6 +72,7 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
     if (compiled == NULL) {
         status = message = MSG_LOCK_FAILED;
     } else {
+        /* Deliberate: the address just locked; the core finds its block among those locked last. */
         status = ComputeStart(0, compiled, &computation);
         started = status == 0;
     }
@@ -90,8 +96,8 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
             message = MSG_MALFORMED_RESULT;
         }
     }
-    /* The result, then the formula, then the computation: the order the core has always seen
-     * (not the reverse of acquisition: the computation outlives the formula's block). */
+    /* Deliberate: the result, the formula, then the computation (not the reverse of
+     * acquisition): the core's computation keeps its own program, so it outlives the block. */
     if (resultBytes != NULL) {
         OSUnlockHandle(result);
     }
@@ -125,7 +131,9 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
     if (status != 0) {
         return status;
     }
-    /* An empty item name never matches, so such a column goes on to its formula. */
+    /* An empty item name never matches, so such a column goes on to its formula.
+     * Deliberate: one presence lookup with four null outputs starts every cell, even with no
+     * item name: the core counts it as the cell's start for the host's report. */
     if (NoteHasItem(note, column->itemName, nameLength)) {
         status = WriteItemCell(note, column->itemName, nameLength);
     } else if (column->formulaText[0] != '\0') {
@@ -141,6 +149,8 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
 Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
     uint32_t note = 0;
     uint16_t c;
+    /* Deliberate: one open per row; the core records the note asked for, even when the open
+     * fails, and counts the notes opened for the host's report and progress. */
     Status status = NoteOpen(database, noteId, 0, &note);
     if (status != 0) {
         ReportMessage(module, MSG_OPEN_NOTE);

@@ -163,7 +163,9 @@ Status JoinTextList(const void* list, uint32_t listLength) {
     count = ReadField16(static_cast<const uint8_t*>(list));
     /* Beyond its count the list's layout is the core's own: its entries are reached only
      * through the core, which hands back each one's text and length. */
-    /* Every entry is read and checked, also those after the text ended. */
+    /* Every entry is read and checked, also those after the text ended.
+     * Deliberate: by index, in order, from the locked result: the core keeps a cursor on the
+     * list read last, so each next entry costs a constant. */
     for (i = 0; i < count; i++) {
         char* text = NULL;
         uint16_t length = 0;

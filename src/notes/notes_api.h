@@ -1,6 +1,8 @@
 /* Declarations of the Notes core operations, expanded from the one table notes_ops.inc.
  * On Windows they are imported from nnotes.dll by ordinal; elsewhere they are resolved by
- * name from the emulated core. */
+ * name from the emulated core. The pattern of the library's calls that the emulated core
+ * and the host rely on is listed in platform/notes/library_habits.md; each such call in the
+ * library is marked "Deliberate:". */
 #ifndef TABULOR_NOTES_API_H
 #define TABULOR_NOTES_API_H
 
