@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formula_cell.h"
 #include "note_model.h"
 #include "notes_api.h"
 #include "notescore/audit.h"
@@ -67,19 +68,11 @@ void BM_CellThroughOperations(benchmark::State& state) {
     }
     uint32_t note = 0;
     NoteOpen(database, 0x123, 0, &note);
-    const uint16_t length = static_cast<uint16_t>(sizeof kFormula - 1);
     for (auto _ : state) {
-        uint32_t formula = 0, computation = 0, result = 0, resultLength = 0;
-        uint16_t compiledLength = 0;
-        FormulaCompile(nullptr, 0, kFormula, length, &formula, &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
-        ComputeStart(0, OSLockHandle(formula), &computation);
-        ComputeEvaluate(computation, note, &result, &resultLength, nullptr, nullptr, nullptr);
-        benchmark::DoNotOptimize(OSLockHandle(result));
-        OSUnlockHandle(result);
-        OSFreeHandle(result);
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        ComputeEnd(computation);
+        support::EvaluateFormula(kFormula, note, [](const uint8_t* bytes, uint32_t) {
+            benchmark::DoNotOptimize(bytes);
+            return Status{0};
+        });
     }
     NoteClose(note);
     if (!notescore::LibraryLeftNothing()) {

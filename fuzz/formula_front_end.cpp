@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "formula_cell.h"
 #include "fuzz_note.h"
 #include "notes_api.h"
 #include "notescore/audit.h"
@@ -34,33 +35,12 @@ uint32_t OpenSampleNote(const notescore::detail::StoredNote& note) {
     return handle;
 }
 
-// Compile, start, evaluate and end as the row writer does; the result block's bytes.
+// The cell as the row writer computes it; the result block's bytes.
 Status EvaluateThroughOperations(const std::string& source, uint32_t note, std::vector<uint8_t>& result) {
-    uint32_t formula = 0;
-    uint16_t compiledLength = 0;
-    Status status = FormulaCompile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()), &formula,
-                                   &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (status != 0) {
-        return status;
-    }
-    uint32_t computation = 0;
-    status = ComputeStart(0, OSLockHandle(formula), &computation);
-    if (status == 0) {
-        uint32_t block = 0;
-        uint32_t length = 0;
-        status = ComputeEvaluate(computation, note, &block, &length, nullptr, nullptr, nullptr);
-        if (status == 0) {
-            const auto* bytes = static_cast<const uint8_t*>(OSLockHandle(block));
-            result.assign(bytes, bytes + length);
-            OSUnlockHandle(block);
-            OSFreeHandle(block);
-        }
-        Status ended = ComputeEnd(computation);
-        status = status != 0 ? status : ended;
-    }
-    OSUnlockHandle(formula);
-    OSFreeHandle(formula);
-    return status;
+    return support::EvaluateFormula(source, note, [&](const uint8_t* bytes, uint32_t length) {
+        result.assign(bytes, bytes + length);
+        return Status{0};
+    });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core_cases.h"
+#include "formula_cell.h"
 #include "notes_api.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
@@ -48,18 +49,7 @@ double AllocationsPerCell(const std::string& formulaText, int cells) {
         if (i == 10) {
             before = g_allocations;  // after the first cells have grown the buffers
         }
-        uint32_t formula = 0, computation = 0, result = 0, resultLength = 0;
-        uint16_t compiledLength = 0;
-        FormulaCompile(nullptr, 0, formulaText.c_str(), static_cast<uint16_t>(formulaText.size()), &formula,
-                       &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
-        ComputeStart(0, OSLockHandle(formula), &computation);
-        ComputeEvaluate(computation, note, &result, &resultLength, nullptr, nullptr, nullptr);
-        OSLockHandle(result);
-        OSUnlockHandle(result);
-        OSFreeHandle(result);
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        ComputeEnd(computation);
+        support::EvaluateFormula(formulaText, note, [](const uint8_t*, uint32_t) { return Status{0}; });
     }
     double perCell = static_cast<double>(g_allocations - before) / cells;
     NoteClose(note);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "formula_cell.h"
 #include "notes_api.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
@@ -34,20 +35,12 @@ double TimeListCell(const std::string& formulaText, int entries, int& resultEntr
         why = "the note does not open";
         return -1;
     }
-    double start = Now();
-    uint32_t formula = 0, computation = 0, result = 0, resultLength = 0;
-    uint16_t compiledLength = 0;
-    Status status = FormulaCompile(nullptr, 0, formulaText.c_str(), static_cast<uint16_t>(formulaText.size()), &formula,
-                                   &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (status == 0) {
-        status = ComputeStart(0, OSLockHandle(formula), &computation);
-    }
-    if (status == 0) {
-        status = ComputeEvaluate(computation, note, &result, &resultLength, nullptr, nullptr, nullptr);
-    }
     resultEntries = 0;
-    if (status == 0) {
-        const auto* bytes = static_cast<const uint8_t*>(OSLockHandle(result));
+    double start = Now();
+    double seconds = 0;
+    // Timed up to the last entry read, as the row writer reads a text list's entries.
+    auto readEntries = [&](const uint8_t* bytes, uint32_t) {
+        Status status = 0;
         if (notescore::ReadU16(bytes) == TYPE_TEXT_LIST) {
             uint16_t count = notescore::ReadU16(bytes + 2);
             for (uint16_t i = 0; i < count && status == 0; ++i) {
@@ -59,17 +52,10 @@ double TimeListCell(const std::string& formulaText, int entries, int& resultEntr
         } else {
             resultEntries = 1;
         }
-        OSUnlockHandle(result);
-        OSFreeHandle(result);
-    }
-    double seconds = Now() - start;
-    if (formula != 0) {
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-    }
-    if (computation != 0) {
-        ComputeEnd(computation);
-    }
+        seconds = Now() - start;
+        return status;
+    };
+    Status status = support::EvaluateFormula(formulaText, note, readEntries);
     NoteClose(note);
     if (status != 0) {
         why = "the cell failed with status " + std::to_string(status);

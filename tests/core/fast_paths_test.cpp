@@ -12,6 +12,7 @@
 #include <map>
 
 #include "core_fixture.h"
+#include "formula_cell.h"
 #include "handle_map.h"
 #include "memory_internal.h"
 #include "notes_api.h"
@@ -270,19 +271,11 @@ TEST_F(FastPathTest, FaultsArmedAfterEarlierOnesHavePassedStillFire) {
 
 // Starts a computation on the compiled bytes in block and evaluates it; the result's value.
 Status StartAndEvaluate(uint32_t block, uint32_t note, std::vector<uint8_t>& result) {
-    uint32_t computation = 0;
-    Status status = ComputeStart(0, OSLockHandle(block), &computation);
+    Status status = support::EvaluateCompiled(OSLockHandle(block), note, [&](const uint8_t* bytes, uint32_t length) {
+        result.assign(bytes, bytes + length);
+        return Status{0};
+    });
     OSUnlockHandle(block);
-    if (status != 0) {
-        return status;
-    }
-    uint32_t handle = 0, length = 0;
-    status = ComputeEvaluate(computation, note, &handle, &length, nullptr, nullptr, nullptr);
-    if (status == 0) {
-        result = BlockContents(handle);
-        OSFreeHandle(handle);
-    }
-    ComputeEnd(computation);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "formula_cell.h"
 #include "formula_fixture.h"
 #include "notes_api.h"
 #include "notescore/audit.h"
@@ -51,35 +52,14 @@ protected:
         EXPECT_TRUE(notescore::LibraryLeftNothing()) << notescore::AuditReport();
     }
 
-    // Compile, start, evaluate and end as the row writer does; gives the result bytes, whether
-    // the note is selected, and the first failure.
+    // The cell as the row writer computes it; gives the result bytes, whether the note is
+    // selected, and the first failure.
     Status Run(const std::string& source, std::vector<uint8_t>& result, int32_t* matches = nullptr) {
-        uint32_t formula = 0;
-        uint16_t compiledLength = 0;
-        Status status = FormulaCompile(nullptr, 0, source.data(), static_cast<uint16_t>(source.size()), &formula,
-                                       &compiledLength, nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (status != 0) {
-            return status;
-        }
-        void* locked = OSLockHandle(formula);
-        uint32_t computation = 0;
-        status = ComputeStart(0, locked, &computation);
-        if (status == 0) {
-            uint32_t resultHandle = 0;
-            uint32_t resultLength = 0;
-            status = ComputeEvaluate(computation, note_, &resultHandle, &resultLength, matches, nullptr, nullptr);
-            if (status == 0) {
-                const auto* bytes = static_cast<const uint8_t*>(OSLockHandle(resultHandle));
-                result.assign(bytes, bytes + resultLength);
-                OSUnlockHandle(resultHandle);
-                OSFreeHandle(resultHandle);
-            }
-            Status ended = ComputeEnd(computation);
-            status = status != 0 ? status : ended;
-        }
-        OSUnlockHandle(formula);
-        OSFreeHandle(formula);
-        return status;
+        auto keep = [&](const uint8_t* bytes, uint32_t length) {
+            result.assign(bytes, bytes + length);
+            return Status{0};
+        };
+        return support::EvaluateFormula(source, note_, keep, matches);
     }
 
     uint32_t database_ = 0;
