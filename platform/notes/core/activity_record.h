@@ -7,9 +7,9 @@
 
 namespace notescore::detail {
 
-void RecordNoteAsked(uint32_t noteId);  // 2011 called
-void RecordNoteOpened();                // 2011 succeeded
-void RecordCellStarted();               // 2062 as a presence lookup
-void RecordFormulaCompile(const char* text, uint16_t length);  // 2040
+void RecordNoteAsked(uint32_t noteId);  // 2011 NoteOpen called
+void RecordNoteOpened();                // 2011 NoteOpen succeeded
+void RecordCellStarted();               // 2062 ItemLookup as a presence lookup
+void RecordFormulaCompile(const char* text, uint16_t length);  // 2040 FormulaCompile
 
 }  // namespace notescore::detail

@@ -1,4 +1,5 @@
-// Memory handles: 182 lock, 183 unlock, 143 free, and the host-side allocation API.
+// Memory handles: 182 OSLockHandle, 183 OSUnlockHandle, 143 OSFreeHandle, and the
+// host-side allocation API.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

@@ -141,7 +141,8 @@ struct StoredNote {
     const StoredItem* FindItem(std::string_view name) const;
 };
 
-// The note behind an open note handle (2011), or nullptr. Implemented by the database.
+// The note behind an open note handle (2011 NoteOpen), or nullptr. Implemented by the
+// database.
 const StoredNote* OpenNoteByHandle(uint32_t noteHandle);
 
 }  // namespace notescore::detail

@@ -19,7 +19,8 @@ namespace detail {
 namespace {
 
 // A freed block's buffer is kept for the next block of its slot, up to this size. Under
-// AddressSanitizer every buffer is given back, so that a read after 143 is still caught.
+// AddressSanitizer every buffer is given back, so that a read after 143 OSFreeHandle is
+// still caught.
 constexpr std::size_t kKeptBufferBytes = NOTESCORE_KEEPS_FREED_BYTES ? 64 * 1024 : 0;
 
 // The rest of the registry beside the table of live objects.

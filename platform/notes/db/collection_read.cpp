@@ -1,4 +1,5 @@
-// Collection reads for the library: 2848 reads a view's entries from a position onward.
+// Collection reads for the library: 2848 CollectionReadEntries reads a view's entries from a
+// position onward.
 //
 // The 132-byte position record (all zero: before the first entry) holds, little-endian:
 //   0  uint32 current entry, 1-based (0 = before the first)

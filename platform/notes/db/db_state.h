@@ -73,9 +73,10 @@ bool SameItemName(std::string_view a, std::string_view b);
 void FillMissingTimes(StoredNote& note);
 void FillMissingTimes(StoredNote& note, const TimeDate& now);
 
-// The start of an operation that writes a text and a NUL (707, 2196): counts the call and
-// leaves an empty text, so that every early return hands back "". False when the call ends
-// here: an injected failure, or no buffer to write to.
+// The start of an operation that writes a text and a NUL (707 OSLoadString, 2196
+// ItemValueToText): counts the call and leaves an empty text, so that every early return
+// hands back "". False when the call ends here: an injected failure, or no buffer to write
+// to.
 bool BeginTextOut(uint16_t ordinal, uint32_t handle, char* buffer);
 
 }  // namespace notescore::detail

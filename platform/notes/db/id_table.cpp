@@ -1,4 +1,5 @@
-// ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side API.
+// ID tables: 320 IdTableCreate, 321 IdTableInsert, 323 IdTableScan, 861 IdTableDestroy,
+// and the host-side API.
 // A table is a set of 32-bit IDs (bit 31 allowed) scanned in ascending order. The scan
 // remembers the last ID it yielded, so inserting during a scan never breaks it.
 //

@@ -1,5 +1,5 @@
-// Item values as text for the library: 2196 converts an item value, 2111 reads one entry
-// of a text list.
+// Item values as text for the library: 2196 ItemValueToText converts an item value, 2111
+// TextListEntry reads one entry of a text list.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-// Notes and items for the library: 2011 open, 2008 close, 2062 item lookup.
+// Notes and items for the library: 2011 NoteOpen, 2008 NoteClose, 2062 ItemLookup.
 #include <string>
 
 #include "activity_record.h"

@@ -1,6 +1,6 @@
-// Operating-system services for the library: 393 hands out the host's message routine,
-// 707 loads a string from a module's string table. Also the host side: binding the
-// routine and giving modules their 32-bit tokens.
+// Operating-system services for the library: 393 OSGetMessageRoutine hands out the host's
+// message routine, 707 OSLoadString loads a string from a module's string table. Also the
+// host side: binding the routine and giving modules their 32-bit tokens.
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>

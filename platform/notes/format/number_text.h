@@ -1,4 +1,4 @@
-// Internal: number text for 205, which must fit the caller's room.
+// Internal: number text for 205 NumberToText, which must fit the caller's room.
 #pragma once
 
 #include <cstddef>

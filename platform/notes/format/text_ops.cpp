@@ -1,6 +1,6 @@
-// Operations 205 (number to text) and 224 (time to text). They write at most `max`
-// characters and no NUL, and give the count through `length`; they never fail for lack of
-// room: a number falls back to scientific form and is cut to `max` if even that is longer.
+// Operations 205 NumberToText and 224 TimeToText. They write at most `max` characters and
+// no NUL, and give the count through `length`; they never fail for lack of room: a number
+// falls back to scientific form and is cut to `max` if even that is longer.
 #include <cstring>
 #include <string>
 

@@ -12,7 +12,7 @@ namespace notescore::formula {
 // 0 on success; otherwise the status, with error filled.
 Status CompileSource(std::string_view source, Program& program, FormulaError& error);
 
-// Source to compiled bytes in one step (the host API and 2040 share it).
+// Source to compiled bytes in one step (the host API and 2040 FormulaCompile share it).
 Status CompileToBytes(std::string_view source, std::vector<uint8_t>& bytes, FormulaError& error);
 
 }  // namespace notescore::formula

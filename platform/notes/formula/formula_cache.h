@@ -1,9 +1,10 @@
 // Internal: formulas the core has seen lately. The row writer compiles and starts the same
 // column formula for every note; a real core would not parse and decode it again each time,
-// so 2040 keeps the compiled bytes of recent sources and 2412 the decoded programs of recent
-// compiled bytes. Both are small fixed tables (the oldest entry of a slot gives way), so
-// their memory does not grow with the run, and a hit is checked against the whole source or
-// the whole compiled block, so it always gives what compiling or decoding would.
+// so 2040 FormulaCompile keeps the compiled bytes of recent sources and 2412 ComputeStart
+// the decoded programs of recent compiled bytes. Both are small fixed tables (the oldest
+// entry of a slot gives way), so their memory does not grow with the run, and a hit is
+// checked against the whole source or the whole compiled block, so it always gives what
+// compiling or decoding would.
 #pragma once
 
 #include <cstddef>

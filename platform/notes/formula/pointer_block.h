@@ -1,4 +1,5 @@
-// Internal: reading a compiled formula that arrives as a bare pointer (2045, 2412).
+// Internal: reading a compiled formula that arrives as a bare pointer (2045
+// FormulaDecompile, 2412 ComputeStart).
 #pragma once
 
 #include <memory>

@@ -11,14 +11,15 @@
 namespace notescore {
 
 struct ExportActivity {
-    unsigned notesOpened = 0;  // notes the library opened (2011 succeeded) since the last reset
-    bool noteAsked = false;    // 2011 was called at least once
-    uint32_t noteId = 0;       // the note of the last 2011 call
+    unsigned notesOpened = 0;  // notes opened (2011 NoteOpen succeeded) since the last reset
+    bool noteAsked = false;    // 2011 NoteOpen was called at least once
+    uint32_t noteId = 0;       // the note of the last NoteOpen call
     bool noteOpened = false;   // and that call opened it
-    // Each cell of a row starts with one presence lookup (2062 without out-parameters), so
-    // this is the index of the cell being written, plus one; 0 before the first cell.
+    // Each cell of a row starts with one presence lookup (2062 ItemLookup without
+    // out-parameters), so this is the index of the cell being written, plus one; 0 before
+    // the first cell.
     unsigned cellsStarted = 0;
-    bool formulaCompiled = false;  // the current cell compiled a formula (2040)
+    bool formulaCompiled = false;  // the current cell compiled a formula (2040 FormulaCompile)
     std::string formulaText;       // the text it compiled
 };
 

@@ -16,7 +16,7 @@
 //   value length counts it, as a formula result does; ItemValueToText (2196) takes that
 //   BlockId and length. The type out-parameter repeats the type word.
 //
-// Collection reads (2848)
+// Collection reads (2848 CollectionReadEntries)
 //   From the position (132 bytes, all zero = before the first entry) the read moves
 //   skipCount entries forward and returns up to returnCount entries from there, at most
 //   the read cap (SetCollectionReadCap), as a library-owned block of uint32 IDs in view
@@ -98,12 +98,12 @@ bool IdTableExists(uint32_t table);
 
 // ---- messages and modules ----
 
-// The routine 393 hands out for code 3 (null unbinds it).
+// The routine 393 OSGetMessageRoutine hands out for code 3 (null unbinds it).
 void BindMessageRoutine(MessageRoutineFn routine);
 
-// The 32-bit token a host passes to the library for a loaded module; 707 maps it back to
-// the module's string table. The same module always gets the same token. On 32-bit
-// Windows the token is the module handle itself. Null gives 0.
+// The 32-bit token a host passes to the library for a loaded module; 707 OSLoadString maps
+// it back to the module's string table. The same module always gets the same token. On
+// 32-bit Windows the token is the module handle itself. Null gives 0.
 uint32_t ModuleToken(void* module);
 
 // The module behind a token, or null when the token is unknown.

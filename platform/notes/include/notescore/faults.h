@@ -2,8 +2,10 @@
 // library and check the order of its calls.
 //
 // An operation that fails by injection does nothing else. For operations without a status
-// the failure reads as their own failure value: 182 yields null, 323 ends the scan, 707 and
-// 2196 return length 0 (2196 writes an empty text), 393 returns null, 183 and 143 do nothing.
+// the failure reads as their own failure value: 182 OSLockHandle yields null, 323 IdTableScan
+// ends the scan, 707 OSLoadString and 2196 ItemValueToText return length 0 (ItemValueToText
+// writes an empty text), 393 OSGetMessageRoutine returns null, 183 OSUnlockHandle and 143
+// OSFreeHandle do nothing.
 #pragma once
 
 #include <cstdint>

@@ -33,9 +33,10 @@ std::vector<uint8_t> CompileFormulaBytes(std::string_view source, FormulaError* 
 // Canonical source of compiled bytes; false when they are damaged.
 bool DecompileFormulaBytes(const uint8_t* compiled, std::size_t size, std::string& source);
 
-// Evaluates compiled bytes against a note (null: a note without items, id 0) as 2429 does,
-// without handles. Returns 0 and the result, or the status (ERR_FORMULA_CORRUPT for
-// damaged bytes, ERR_FORMULA_TYPE and the other ERR_FORMULA_* statuses at evaluation).
+// Evaluates compiled bytes against a note (null: a note without items, id 0) as 2429
+// ComputeEvaluate does, without handles. Returns 0 and the result, or the status
+// (ERR_FORMULA_CORRUPT for damaged bytes, ERR_FORMULA_TYPE and the other ERR_FORMULA_*
+// statuses at evaluation).
 Status EvaluateFormulaBytes(const uint8_t* compiled, std::size_t size, const detail::StoredNote* note, Value& result);
 
 // Compiles and evaluates source in one step; a compile error fills error as above.

@@ -1,5 +1,6 @@
 // Host-side memory: what a host allocates to hand over to the library (texts, compiled
-// formulas, descriptor arrays). The library reaches these blocks through 182, 183 and 143.
+// formulas, descriptor arrays). The library reaches these blocks through 182 OSLockHandle,
+// 183 OSUnlockHandle and 143 OSFreeHandle.
 #pragma once
 
 #include <cstddef>

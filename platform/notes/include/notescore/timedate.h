@@ -1,4 +1,5 @@
-// The core's time and format records, the conversions 205 and 224 perform, and the clock.
+// The core's time and format records, the conversions 205 NumberToText and 224 TimeToText
+// perform, and the clock.
 //
 // TimeDate (8 bytes, two uint32):
 //   innards[0]  hundredths of a second since midnight, 0 to 8,639,999;
@@ -47,8 +48,8 @@
 //          2 time only.
 //   A value holding only a date shows only its date, and a value holding only a time of day
 //   only its time, whatever byte 3 says.
-//   The default format (DefaultTimeFormat, and 224 with a null format) is 0, 0, 0, 0:
-//   "06/01/2004 13:45:00".
+//   The default format (DefaultTimeFormat, and 224 TimeToText with a null format) is
+//   0, 0, 0, 0: "06/01/2004 13:45:00".
 #pragma once
 
 #include <cstdint>
@@ -118,16 +119,16 @@ int CompareTimeDate(const TimeDate& a, const TimeDate& b);
 // either is not a valid time.
 double TimeDifferenceSeconds(const TimeDate& a, const TimeDate& b);
 
-// The text of a number under a format, as 205 produces it. Deterministic: no locale, no
-// printf. NaN and infinities give ERR_NUMBER_INVALID; a bad style gives ERR_NUMBER_FORMAT.
-// 205 and 224 write at most `max` characters and no NUL and give the count through `length`.
-// They never fail for lack of room: a number text longer than `max` is written in scientific
-// form with the same digits and attributes, and cut to `max` if even that is longer; a time
-// text is cut to `max`. No text of a valid format exceeds 38 characters for a number or 26
-// for a time.
+// The text of a number under a format, as 205 NumberToText produces it. Deterministic: no
+// locale, no printf. NaN and infinities give ERR_NUMBER_INVALID; a bad style gives
+// ERR_NUMBER_FORMAT. NumberToText and TimeToText write at most `max` characters and no NUL
+// and give the count through `length`. They never fail for lack of room: a number text
+// longer than `max` is written in scientific form with the same digits and attributes, and
+// cut to `max` if even that is longer; a time text is cut to `max`. No text of a valid
+// format exceeds 38 characters for a number or 26 for a time.
 Status FormatNumber(const NumberFormat& format, double number, std::string& out);
 
-// The text of a time, as 224 produces it; format null means the default format.
+// The text of a time, as 224 TimeToText produces it; format null means the default format.
 Status FormatTime(const TimeFormat* format, const TimeDate& time, std::string& out);
 
 // The default time format used for a null format pointer.
