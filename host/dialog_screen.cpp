@@ -1,3 +1,4 @@
+// Drawing a dialog template as text: each control placed on a grid of characters.
 #include "dialog_screen.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The host's report after a failed export: where it stopped, from what the core saw of the
+// library's calls, and what each of the filter's statuses means.
 #include "export_report.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// tabulor-host: the program that plays the client; all of it is in host::RunHost.
 #include <string>
 #include <vector>
 

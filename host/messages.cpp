@@ -1,3 +1,4 @@
+// The filter's messages as the host shows them, and the meaning of its statuses.
 #include "messages.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The host's command line: the options, their checks and the --help text.
 #include "options.h"
 
 #include "exit_status.h"

@@ -1,3 +1,5 @@
+// The page file seen from outside: the system's reason a file cannot be created, and what
+// a run left in it.
 #include "page_file.h"
 
 #include <cerrno>

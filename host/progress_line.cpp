@@ -1,3 +1,5 @@
+// The progress line: fed by the core's callback every few hundred notes opened, redrawn at
+// most a few times a second.
 #include "progress_line.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Laying out what the client hands the filter: the description loaded into the core, the
+// column descriptors in one block, and the view record.
 #include "view_setup.h"
 
 #include "notescore/formula.h"

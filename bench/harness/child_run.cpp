@@ -1,3 +1,5 @@
+// A child run: fork and exec with the standard streams redirected, wait4 for its exit and
+// its peak resident memory, the wall time taken around both.
 #include "child_run.h"
 #include "clock.h"
 

@@ -1,3 +1,5 @@
+// The list cell timed inside the core: one note holding two long text lists, and one cell
+// of a formula over them computed as the row writer computes it.
 #include "core_cases.h"
 #include "clock.h"
 

@@ -1,3 +1,5 @@
+// The generated order book: one row of cells a note, written both as a description and as
+// SQL, from the same values in the same order.
 #include "generator.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Reading the two pages back into rows of cell texts, and comparing them.
 #include "page_cells.h"
 
 #include <cstring>

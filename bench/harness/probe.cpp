@@ -1,3 +1,4 @@
+// The probe: the host's steps inside one process, with the load and the export timed apart.
 #include "probe.h"
 #include "clock.h"
 

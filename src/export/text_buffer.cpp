@@ -1,3 +1,4 @@
+/* The cell text buffer, and appending to it without ever cutting a text. */
 #include "text_buffer.h"
 
 #include <string.h>

@@ -1,3 +1,5 @@
+// The misbehaving core: three operations in front of the core's own, each passing the call
+// on until a test arms it.
 #include "misbehaving_core.h"
 
 #include <dlfcn.h>

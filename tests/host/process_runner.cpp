@@ -1,3 +1,5 @@
+// Running a program under a pipe or a pseudo-terminal, with a time limit, and collecting
+// what it wrote and how it exited.
 #include "process_runner.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Where the library's export stands, as recorded by the operations it calls, and the
+// progress callback.
 #include "notescore/activity.h"
 
 #include "activity_record.h"

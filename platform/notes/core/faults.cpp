@@ -1,3 +1,4 @@
+// Faults armed by tests, and the trace of every call, kept behind the call gate.
 #include "notescore/faults.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Laying out the column descriptors and the view record a host hands the filter.
 #include "notescore/host_records.h"
 
 #include <cstring>

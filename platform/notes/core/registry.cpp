@@ -1,3 +1,4 @@
+// The handle space and the audit: objects registered, found, released and reported.
 #include "registry.h"
 
 #include <algorithm>

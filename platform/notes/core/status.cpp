@@ -1,3 +1,4 @@
+// The name and text of each status of the core, from status_codes.inc.
 #include "notescore/status.h"
 
 namespace notescore {

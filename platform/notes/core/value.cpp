@@ -1,3 +1,4 @@
+// Typed values: encoding them into the bytes of an item or result, and decoding them back.
 #include "notescore/value.h"
 
 #include <cstring>

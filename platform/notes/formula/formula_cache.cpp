@@ -1,3 +1,4 @@
+// The two tables of recent formulas: compiles by source and decoded programs by bytes.
 #include "formula_cache.h"
 
 #include <cstring>

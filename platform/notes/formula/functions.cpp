@@ -1,3 +1,4 @@
+// The table of @functions, by name and by id.
 #include "functions.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// A compiled formula at a bare pointer: bounded by the core's block that holds it, if any.
 #include "pointer_block.h"
 
 #include "formula_cache.h"

@@ -1,3 +1,4 @@
+// The formula scanner: names, @functions, texts, numbers, times and operators.
 #include "scanner.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// When a formula's result is an item's stored bytes as they stand.
 #include "stored_result.h"
 
 #include "notescore/value.h"

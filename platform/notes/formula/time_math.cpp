@@ -1,3 +1,4 @@
+// TimeDate arithmetic for formulas: seconds added, differences, adjustments by parts.
 #include "time_math.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Formula values as lists: reading their entries, and building computed values.
 #include "value_ops.h"
 
 #include <cmath>
