@@ -12,6 +12,7 @@
 
 #include "child_run.h"
 #include "core_cases.h"
+#include "figures_block.h"
 #include "generator.h"
 #include "page_cells.h"
 #include "probe.h"
@@ -21,6 +22,7 @@ namespace {
 
 const char kHelp[] =
     "usage: tabulor-bench run [--notes N,N,...] [--runs N] [--work DIR] [--wine-host EXE]\n"
+    "                         [--markdown FILE]\n"
     "       tabulor-bench probe DESCRIPTION PAGE [--filter PATH]\n"
     "       tabulor-bench generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]\n"
     "       tabulor-bench list-cell FORMULA ENTRIES\n"
@@ -35,7 +37,9 @@ const char kHelp[] =
     "cell in a view of 256 columns against 8; a text-list result of 16,384 and 65,535 entries;\n"
     "@Unique and @Contains of 65,535 entries; and with --wine-host, the Windows host under Wine\n"
     "at 100,000 notes against the native host (Wine and a display must be set up: scripts/bench\n"
-    "does it). The programs are taken from the folder of tabulor-bench.\n"
+    "does it). The programs are taken from the folder of tabulor-bench. With --markdown, the\n"
+    "table and a line naming the machine, its load and the command also replace what stands\n"
+    "between the two bench-figures marker lines of FILE (the README's).\n"
     "probe: loads the description and exports it to PAGE.html as the host does, and prints the\n"
     "load and export times apart.\n"
     "allocations: the allocations of one cell of each formula of the mixed view.\n";
@@ -242,10 +246,28 @@ double ListCellSeconds(const std::string& formula, int entries, int runs, int& r
     return Median(seconds);
 }
 
+const std::vector<int> kDefaultSizes = {10000, 100000, 1000000};
+
+// The scripts/bench command that gives a run of these options, for the figures' line.
+std::string BenchCommand(const std::string& wineHost, int runs, const std::vector<int>& sizes) {
+    std::string command = "scripts/bench";
+    if (!wineHost.empty()) {
+        command += " --wine";
+    }
+    command += " --runs " + std::to_string(runs);
+    if (sizes != kDefaultSizes) {
+        command += " --notes ";
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            command += (i == 0 ? "" : ",") + std::to_string(sizes[i]);
+        }
+    }
+    return command;
+}
+
 int Run(const std::vector<std::string>& args) {
-    std::vector<int> sizes = {10000, 100000, 1000000};
+    std::vector<int> sizes = kDefaultSizes;
     int runs = 5;
-    std::string workDir, wineHost;
+    std::string workDir, wineHost, markdown;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> std::string {
@@ -275,11 +297,17 @@ int Run(const std::vector<std::string>& args) {
             workDir = value();
         } else if (a == "--wine-host") {
             wineHost = value();
+        } else if (a == "--markdown") {
+            markdown = value();
         } else {
             Fail("unknown option " + a + " (see --help)");
         }
     }
     std::sort(sizes.begin(), sizes.end());
+    std::string why;
+    if (!markdown.empty() && !CheckFiguresBlock(markdown, why)) {
+        Fail("cannot write the figures into " + markdown + ": " + why);
+    }
     Workspace w;
     if (workDir.empty()) {
         char pattern[] = "/tmp/tabulor-bench-XXXXXX";
@@ -357,9 +385,9 @@ int Run(const std::vector<std::string>& args) {
         std::filesystem::remove_all(w.dir);
     }
 
-    std::printf("\n| what | figure | target |\n| --- | --- | --- |\n");
-    auto row = [](const std::string& what, const std::string& figure, const char* target) {
-        std::printf("| %s | %s | %s |\n", what.c_str(), figure.c_str(), target);
+    std::string table = "| what | figure | target |\n| --- | --- | --- |\n";
+    auto row = [&table](const std::string& what, const std::string& figure, const char* target) {
+        table += "| " + what + " | " + figure + " | " + target + " |\n";
     };
     auto text = [](const char* format, auto... values) {
         char buffer[256];
@@ -412,7 +440,16 @@ int Run(const std::vector<std::string>& args) {
         row(text("Windows build under Wine, %d notes, whole run", wineNotes),
             text("%.2fx the native run", Median(wineRatio)), "<= 2x");
     }
-    std::printf("\nload average before: %s, after: %s\n", loadBefore.c_str(), loadAfter.c_str());
+    std::printf("\n%s\nload average before: %s, after: %s\n", table.c_str(), loadBefore.c_str(), loadAfter.c_str());
+    if (!markdown.empty()) {
+        std::string block = "The figures of one run on the development machine (" + MachineDescription() +
+                            "; load average " + loadBefore + " at the start, " + loadAfter + " at the end), from `" +
+                            BenchCommand(wineHost, runs, sizes) + "`:\n\n" + table;
+        if (!WriteFiguresBlock(markdown, block, why)) {
+            Fail("cannot write the figures into " + markdown + ": " + why);
+        }
+        std::printf("the figures are in %s\n", markdown.c_str());
+    }
     return 0;
 }
 
