@@ -21,15 +21,20 @@ std::string LastErrorText() {
 
 }  // namespace
 
+// The build keeps the product apart from the stand-ins: the host sits beside the emulated
+// nnotes.dll, the filter in the product folder next to the host's folder.
 std::string DefaultFilterPath() {
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
     if (length == 0 || length >= sizeof self) {
         return "tabulor.dll";
     }
-    std::string path(self, length);
-    std::size_t slash = path.find_last_of("\\/");
-    return path.substr(0, slash + 1) + "tabulor.dll";
+    std::string relative(self, length);
+    std::size_t slash = relative.find_last_of("\\/");
+    relative = relative.substr(0, slash + 1) + "..\\" TABULOR_PRODUCT_FOLDER "\\tabulor.dll";
+    char full[MAX_PATH];
+    length = GetFullPathNameA(relative.c_str(), sizeof full, full, nullptr);
+    return length == 0 || length >= sizeof full ? relative : std::string(full, length);
 }
 
 void* LoadFilterModule(const std::string& path, std::string& why) {

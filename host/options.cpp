@@ -163,8 +163,13 @@ std::string HelpText(const std::string& program) {
            "      --scope all        press OK with \"All documents\" chosen\n"
            "      --scope selected   choose \"Selected documents\", then press OK\n"
            "      --cancel           press Cancel in the options dialog\n"
+#if defined(_WIN32)
+           "      --filter PATH      the filter module to load (default: ..\\bin\\tabulor.dll\n"
+           "                         from this program's folder, the build's product)\n"
+#else
            "      --filter PATH      the filter module to load (default: tabulor.so beside\n"
            "                         this program)\n"
+#endif
 #if defined(_WIN32)
            "      --drive SCRIPT     answer the real dialogs with the driver thread, step by\n"
            "                         step as SCRIPT says (see host/driver_win32.h)\n"
