@@ -12,6 +12,10 @@
 #define TABULOR_STRINGIZE_(x) #x
 #define TABULOR_STRINGIZE(x) TABULOR_STRINGIZE_(x)
 #define TABULOR_VERSION_TEXT TABULOR_STRINGIZE(TABULOR_VERSION_MAJOR) "." TABULOR_STRINGIZE(TABULOR_VERSION_MINOR)
+/* The version resource's version, with the build number the build derives from the commit
+ * (TABULOR_VERSION_BUILD, in the generated build_number.h that only the resource script
+ * includes), e.g. "2.0.312". The About box and the page keep the version text above. */
+#define TABULOR_VERSION_FULL_TEXT TABULOR_VERSION_TEXT "." TABULOR_STRINGIZE(TABULOR_VERSION_BUILD)
 #define TABULOR_SITE_HOST "korvane.example"
 #define TABULOR_SITE_URL "http://korvane.example/"
 

@@ -3,6 +3,7 @@
 // templates control by control, the pictures, the string table and the version resource.
 #include <cstring>
 
+#include "build_number.h"
 #include "product.h"
 #include "ui_fixture.h"
 
@@ -247,9 +248,10 @@ TEST_F(ResourcesTest, VersionResourceNamesProductAndMaker) {
     ASSERT_NE(resources->version, nullptr);
     const Win32EmuVersionInfo& version = *resources->version;
     EXPECT_EQ(version.id, VS_VERSION_INFO);
-    EXPECT_EQ(std::vector<uint16_t>(version.fileVersion, version.fileVersion + 4), (std::vector<uint16_t>{2, 0, 0, 0}));
-    EXPECT_EQ(std::vector<uint16_t>(version.productVersion, version.productVersion + 4),
-              (std::vector<uint16_t>{2, 0, 0, 0}));
+    // 2.0 and the build number the build derived from the commit.
+    const std::vector<uint16_t> numbers{2, 0, TABULOR_VERSION_BUILD, 0};
+    EXPECT_EQ(std::vector<uint16_t>(version.fileVersion, version.fileVersion + 4), numbers);
+    EXPECT_EQ(std::vector<uint16_t>(version.productVersion, version.productVersion + 4), numbers);
     EXPECT_EQ(version.fileType, static_cast<uint32_t>(VFT_DLL));
     std::map<std::string, std::string> values;
     for (uint16_t i = 0; i < version.stringCount; ++i) {
@@ -257,8 +259,9 @@ TEST_F(ResourcesTest, VersionResourceNamesProductAndMaker) {
     }
     EXPECT_EQ(values["CompanyName"], TABULOR_MAKER);
     EXPECT_EQ(values["ProductName"], TABULOR_PRODUCT);
-    EXPECT_EQ(values["ProductVersion"], "2.0");
-    EXPECT_EQ(values["FileVersion"], "2.0");
+    const std::string text = "2.0." + std::to_string(TABULOR_VERSION_BUILD);
+    EXPECT_EQ(values["ProductVersion"], text);
+    EXPECT_EQ(values["FileVersion"], text);
     EXPECT_EQ(values["OriginalFilename"], "tabulor.dll");
     ASSERT_EQ(version.translationCount, 1);
     EXPECT_EQ(version.translations[0], 0x409);
