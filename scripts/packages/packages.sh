@@ -1,14 +1,16 @@
-# Sourced by scripts/demo, scripts/test and scripts/install-packages: the package lists of
+# Sourced by scripts/demo, scripts/release, scripts/test and scripts/install-packages: the package lists of
 # this folder, which of them are missing, and getting them installed.
 
 packages_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# The packages of a set, one a line: "demo" (the native build) or "test" (everything).
+# The packages of a set, one a line: "demo" (the native build), "release" (the Windows
+# build and its release) or "test" (everything).
 package_list() {
   local files=("$packages_dir/demo.txt")
-  if [ "$1" = test ]; then
-    files+=("$packages_dir/test.txt")
-  fi
+  case "$1" in
+    release) files+=("$packages_dir/release.txt") ;;
+    test) files+=("$packages_dir/release.txt" "$packages_dir/test.txt") ;;
+  esac
   sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "${files[@]}"
 }
 
