@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
-# Checks scripts/demo, scripts/test and scripts/install-packages without building or
-# installing anything: each answers --help and refuses an unknown option; the package
-# lists parse to package names, the demo's list is part of the test's; and when nothing
-# is missing, install-packages does nothing and says nothing.
+# Checks scripts/demo, scripts/test, scripts/install-packages and scripts/release without
+# building or installing anything: each answers --help and refuses an unknown option; the
+# package lists parse to package names, the demo's list is part of the release's and that
+# of the test's; and when nothing is missing, install-packages does nothing and says nothing.
 set -uo pipefail
 cd "$1"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands; do
+for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests; do
   out=$("$script" --help 2>&1) || fail "$script --help exits with $?"
   [[ "$out" == Usage:* ]] || fail "$script --help does not start with Usage: $out"
 done
-for script in scripts/demo scripts/test scripts/install-packages; do
+for script in scripts/demo scripts/test scripts/install-packages scripts/release scripts/release-tests; do
   "$script" --no-such-option >/dev/null 2>&1
   status=$?
   [ "$status" -eq 2 ] || fail "$script --no-such-option exits with $status, not 2"
@@ -25,8 +25,12 @@ test=$(package_list test)
 while read -r package; do
   [[ "$package" =~ ^[a-z0-9][a-z0-9.+-]*(:i386)?$ ]] || fail "not a package name: \"$package\""
 done <<<"$test"
+release=$(package_list release)
 while read -r package; do
-  grep -qx "$package" <<<"$test" || fail "$package of the demo's list is not in the test's"
+  grep -qx "$package" <<<"$test" || fail "$package of the demo's or the release's list is not in the test's"
+done <<<"$release"
+while read -r package; do
+  grep -qx "$package" <<<"$release" || fail "$package of the demo's list is not in the release's"
 done <<<"$demo"
 [ "$(sort <<<"$test" | uniq -d)" = "" ] || fail "a package is listed twice: $(sort <<<"$test" | uniq -d)"
 
