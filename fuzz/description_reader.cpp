@@ -1,7 +1,6 @@
 // The description reader on any bytes: it loads, or refuses with a line and column and
 // leaves nothing behind; a load leaves only what unloading drops. Read from a file in
-// pieces, or with its notes read on several threads, the same bytes give the same outcome.
-#include <algorithm>
+// pieces, the same bytes give the same outcome.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,20 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
 
-    // The notes read on a few threads, in windows that cut them anywhere: the same outcome,
-    // whether the parallel read held or the text was read again serially. Threads cost more
-    // than the rest of an input, so one input in four is read so, in at most some 16 windows.
-    if (size % 4 == 0) {
-        std::rewind(file);
-        notescore::ResetCore();
-        notescore::DescriptionError parallelError;
-        const std::size_t stretch = std::max<std::size_t>(1 + size % 97, size / 16);
-        notescore::detail::ParallelLoad parallel{2 + static_cast<unsigned>(size % 3), stretch};
-        ok = notescore::detail::LoadDescriptionStream(file, 1 + size % 29, loaded, &parallelError, size, parallel);
-        if (Outcome(ok, loaded, parallelError) != fromText) {
-            std::abort();
-        }
-    }
     std::fclose(file);
     return 0;
 }

@@ -356,24 +356,6 @@ TEST_F(DescriptionTest, FilesReadInPiecesLoadAsTheirTextDoes) {
             std::fclose(file);
             EXPECT_EQ(LoadOutcome(fileLoaded, fromFile, fileError), expected);
         }
-        // Its notes read on several threads, in windows that cut them anywhere, and read
-        // again serially whenever that does not give a good load.
-        for (detail::ParallelLoad parallel : {detail::ParallelLoad{2, 1}, detail::ParallelLoad{3, 7},
-                                              detail::ParallelLoad{4, 64}}) {
-            SCOPED_TRACE(text.substr(0, 40) + "... on " + std::to_string(parallel.threads) + " threads, stretches of " +
-                         std::to_string(parallel.stretchBytes));
-            ResetCore();
-            std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-            ASSERT_NE(file, nullptr);
-            LoadedDescription fromFile;
-            DescriptionError fileError;
-            bool fileLoaded = detail::LoadDescriptionStream(file, 5, fromFile, &fileError, 0, parallel);
-            std::fclose(file);
-            EXPECT_EQ(LoadOutcome(fileLoaded, fromFile, fileError), expected);
-            if (!fileLoaded) {
-                EXPECT_TRUE(LiveObjects().empty()) << AuditReport();
-            }
-        }
     }
 }
 

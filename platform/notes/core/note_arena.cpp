@@ -70,16 +70,6 @@ NoteArena::~NoteArena() {
     }
 }
 
-void NoteArena::Adopt(NoteArena& other) {
-    chunks_.reserve(chunks_.size() + other.chunks_.size());
-    chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
-    reserved_ += other.reserved_;
-    other.chunks_.clear();
-    other.next_ = nullptr;
-    other.left_ = 0;
-    other.reserved_ = 0;
-}
-
 void* NoteArena::Allocate(std::size_t size, std::size_t align) {
     std::size_t skip = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
     if (skip + size > left_) {
@@ -94,7 +84,6 @@ void* NoteArena::Allocate(std::size_t size, std::size_t align) {
         chunks_.reserve(chunks_.size() + 1);  // so that the push below cannot lose the chunk
         void* base = TakeChunk(chunkSize);
         chunks_.push_back(Chunk{base, chunkSize});
-        reserved_ += chunkSize;
         next_ = static_cast<char*>(base);
         left_ = chunkSize;
     }

@@ -21,13 +21,6 @@ public:
     // throws std::bad_alloc when the system has no more.
     void* Allocate(std::size_t size, std::size_t align = alignof(std::max_align_t));
 
-    // Takes over the chunks of `other`, which is left empty: what was handed out from them
-    // now lives as long as this arena. (The room left in other's last chunk is not used.)
-    void Adopt(NoteArena& other);
-
-    // The bytes of the chunks taken from the system.
-    std::size_t ReservedBytes() const { return reserved_; }
-
 private:
     struct Chunk {
         void* base;
@@ -36,7 +29,6 @@ private:
     std::vector<Chunk> chunks_;
     char* next_ = nullptr;
     std::size_t left_ = 0;
-    std::size_t reserved_ = 0;
 };
 
 }  // namespace notescore::detail

@@ -17,7 +17,6 @@
 #include "db_state.h"
 #include "description_stream.h"
 #include "json_reader.h"
-#include "parallel_notes.h"
 #include "notescore/database.h"
 #include "notescore/formula.h"
 #include "notescore/timedate.h"
@@ -68,9 +67,6 @@ struct EntryRef {
     bool isCategoryLabel = false;
 };
 
-// Thrown when the notes could not be read in parallel: the text is then read again serially.
-struct ReadSerially {};
-
 struct Pending {
     Pending() = default;
     Pending(const Pending&) = delete;
@@ -95,10 +91,8 @@ struct Pending {
 class DescriptionParser {
 public:
     explicit DescriptionParser(std::string_view text) : json_(text), textBytes_(text.size()) {}
-    DescriptionParser(std::FILE* file, std::size_t chunk, std::size_t fileBytes, detail::ParallelLoad parallel = {})
-        : json_(file, chunk), textBytes_(fileBytes), parallel_(parallel) {}
-    // A stretch of the notes array, for ReadNoteRun.
-    DescriptionParser(std::string_view stretch, detail::JsonReader::Stretch) : json_(stretch, detail::JsonReader::Stretch{}) {}
+    DescriptionParser(std::FILE* file, std::size_t chunk, std::size_t fileBytes)
+        : json_(file, chunk), textBytes_(fileBytes) {}
 
     void Parse(Pending& out) {
         json_.BeginObject();
@@ -245,12 +239,6 @@ private:
         // room is all touched, and would be wasted on a text of larger notes.)
         std::size_t expected = std::min(textBytes_ / kUsualNoteBytes, kMostNotesReserved);
         out.notes.reserve(expected);
-        if (parallel_.threads > 1) {
-            if (!detail::ReadNotesInParallel(json_, parallel_, out.notes, out.index, *out.arena)) {
-                throw ReadSerially{};
-            }
-            return;
-        }
         out.notePos.reserve(expected);
         while (json_.NextElement()) {
             TextPos start = json_.Here();
@@ -267,37 +255,6 @@ private:
         }
     }
 
-public:
-    // The notes of a stretch of the notes array, from the boundary at `begin` (the ',' after
-    // a note, or just after the '[' when `first`) to the first boundary at or past `limit`.
-    // This parser reads the stretch text[begin, ...) (see ReadNotesInParallel).
-    detail::NoteRun ReadNoteRun(std::size_t begin, std::size_t limit, bool first, detail::NoteArena& arena) {
-        detail::NoteRun run;
-        run.begin = begin;
-        json_.ResumeArray(first, kNotesDepth);
-        TextPos idPos;
-        for (;;) {
-            run.end = begin + json_.Offset();
-            if (run.end >= limit) {
-                run.how = detail::NoteRun::End::Limit;
-                return run;
-            }
-            json_.ClearRanOut();
-            try {
-                if (!json_.NextElement()) {
-                    run.end = begin + json_.Offset();
-                    run.how = detail::NoteRun::End::ArrayClosed;
-                    return run;
-                }
-                run.notes.push_back(ReadNote(arena, idPos));
-            } catch (const JsonFailure&) {
-                run.how = json_.RanOut() ? detail::NoteRun::End::CutShort : detail::NoteRun::End::Failed;
-                return run;
-            }
-        }
-    }
-
-private:
     // One note, its items in `arena`; idPos is where its ID stands.
     detail::StoredNote ReadNote(detail::NoteArena& arena, TextPos& idPos) {
         TextPos start = json_.Here();
@@ -929,9 +886,7 @@ private:
     std::vector<detail::StoredItem> items_;     // the items of the note being read
     static constexpr std::size_t kUsualNoteBytes = 128;
     static constexpr std::size_t kMostNotesReserved = std::size_t{1} << 22;
-    static constexpr std::size_t kNotesDepth = 2;  // the notes array, in the description object
     std::size_t textBytes_ = 0;                 // the size of the whole text, when known
-    detail::ParallelLoad parallel_;             // how the notes array is read
     Value value_;                               // the value being read, when not a text or number
     std::vector<uint8_t> encoded_;              // its bytes
     std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
@@ -1010,66 +965,38 @@ void Commit(Pending& pending, LoadedDescription& out) {
     out.columns = std::move(pending.columns);
 }
 
-enum class LoadResult { Loaded, Failed, ReadAgain };
-
-// Parses, checks and commits; a failure fills the error and leaves nothing. A parser that
-// read the notes in parallel places nothing itself: any failure is ReadAgain, and the text
-// read again serially gives the error its place and its words.
-LoadResult Load(DescriptionParser& parser, LoadedDescription& out, DescriptionError* error, bool parallel) {
+// Parses, checks and commits; a failure fills the error and leaves nothing.
+bool Load(DescriptionParser& parser, LoadedDescription& out, DescriptionError* error) {
     Pending pending;
     try {
         parser.Parse(pending);
         CheckReferences(pending, pending.entries, "the view entry");
         CheckReferences(pending, pending.selection, "the selected entry");
     } catch (const JsonFailure& failure) {
-        if (parallel) {
-            return LoadResult::ReadAgain;
-        }
         if (error != nullptr) {
             error->line = failure.pos.line;
             error->column = failure.pos.column;
             error->message = failure.message;
         }
-        return LoadResult::Failed;
-    } catch (const ReadSerially&) {
-        return LoadResult::ReadAgain;
+        return false;
     }
     Commit(pending, out);
-    return LoadResult::Loaded;
+    return true;
 }
 
 }  // namespace
 
 bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionError* error) {
     DescriptionParser parser(text);
-    return Load(parser, out, error, false) == LoadResult::Loaded;
+    return Load(parser, out, error);
 }
 
 namespace detail {
 
-NoteRun ReadNoteRun(std::string_view text, std::size_t begin, std::size_t limit, bool first, NoteArena& arena) {
-    DescriptionParser parser(text.substr(begin), JsonReader::Stretch{});
-    return parser.ReadNoteRun(begin, limit, first, arena);
-}
-
 bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription& out, DescriptionError* error,
-                           std::size_t fileBytes, ParallelLoad parallel, bool* readAgain) {
-    if (readAgain != nullptr) {
-        *readAgain = false;
-    }
-    if (parallel.threads > 1) {
-        DescriptionParser parser(file, chunk, fileBytes, parallel);
-        LoadResult result = Load(parser, out, error, true);
-        if (result != LoadResult::ReadAgain) {
-            return result == LoadResult::Loaded;
-        }
-        if (readAgain != nullptr) {
-            *readAgain = true;
-        }
-        std::rewind(file);
-    }
+                           std::size_t fileBytes) {
     DescriptionParser parser(file, chunk, fileBytes);
-    return Load(parser, out, error, false) == LoadResult::Loaded;
+    return Load(parser, out, error);
 }
 
 }  // namespace detail
@@ -1093,14 +1020,7 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
     std::error_code noSize;
     auto bytes = std::filesystem::file_size(path, noSize);
     const std::size_t fileBytes = noSize ? 0 : static_cast<std::size_t>(bytes);
-    // A large file's notes are read on every processor there is; a small one's are not
-    // worth the threads. Only a file that can be read again from its start qualifies.
-    detail::ParallelLoad parallel;
-    if (fileBytes >= detail::ParallelLoad::kWorthFrom && std::filesystem::is_regular_file(path, ignored)) {
-        parallel.threads = detail::UsableThreads();
-    }
-    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error, fileBytes,
-                                                parallel);
+    bool loaded = detail::LoadDescriptionStream(file.get(), detail::JsonReader::kFileChunk, out, error, fileBytes);
     if (!loaded && error != nullptr) {
         error->file = path;
     }

@@ -124,9 +124,6 @@ JsonReader::JsonReader(std::string_view text)
     }
 }
 
-JsonReader::JsonReader(std::string_view text, Stretch)
-    : data_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
-
 JsonReader::JsonReader(std::FILE* file, std::size_t chunk)
     : file_(file), fileDone_(false), buffer_(std::max<std::size_t>(chunk, 1)) {
     data_ = pos_ = end_ = buffer_.data();
@@ -146,7 +143,6 @@ bool JsonReader::Fill(std::size_t ahead) {
         return true;
     }
     if (fileDone_) {
-        ranOut_ = true;
         return false;
     }
     // What is left of the piece moves to the front; the file fills the rest.
@@ -167,7 +163,6 @@ bool JsonReader::Fill(std::size_t ahead) {
     }
     data_ = pos_ = buffer_.data();
     end_ = data_ + have;
-    ranOut_ = ranOut_ || have < ahead;
     return have >= ahead;
 }
 
@@ -544,34 +539,6 @@ void JsonReader::ExpectEnd() {
     if (!AtEnd()) {
         Fail(HerePos(), "unexpected " + Describe() + " after the end of the description");
     }
-}
-
-void JsonReader::ResumeArray(bool first, std::size_t depth) {
-    // The containers around the array count towards the nesting limit as in the whole text.
-    while (depth_ < depth) {
-        Enter();
-    }
-    frames_[depth_ - 1].first = first;
-}
-
-void JsonReader::TakeRest(std::vector<char>& to) {
-    to.insert(to.end(), pos_, end_);
-    base_ += static_cast<std::size_t>(pos_ - data_);  // base_ is now the offset handed over at
-    data_ = pos_ = end_;
-}
-
-void JsonReader::ResumeAfterArray(std::string_view rest, std::size_t consumed) {
-    --depth_;
-    base_ += consumed;
-    if (file_ == nullptr) {
-        return;  // a text in memory is never handed over
-    }
-    if (buffer_.size() < rest.size()) {
-        buffer_.resize(rest.size());
-    }
-    std::memcpy(buffer_.data(), rest.data(), rest.size());
-    data_ = pos_ = buffer_.data();
-    end_ = data_ + rest.size();
 }
 
 }  // namespace notescore::detail

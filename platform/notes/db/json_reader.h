@@ -33,9 +33,6 @@ const char* JsonKindName(JsonKind kind);
 class JsonReader {
 public:
     explicit JsonReader(std::string_view text);
-    // A stretch from the middle of a text (see ResumeArray): no byte-order mark is looked for.
-    struct Stretch {};
-    JsonReader(std::string_view text, Stretch);
     // Reads the file from its current position to its end, `chunk` bytes at a time. A failed
     // read throws JsonFailure at line 0 ("cannot read the file").
     static constexpr std::size_t kFileChunk = 1u << 20;
@@ -76,32 +73,6 @@ public:
 
     // Everything after the top-level value must be whitespace.
     void ExpectEnd();
-
-    // ---- reading a long array in stretches, on several threads ----
-
-    // Reads this text as a stretch of the elements of an array nested `depth` containers
-    // deep: just after its '[' when `first`, else at or before the ',' after an element.
-    // NextElement then goes on as in the whole text.
-    void ResumeArray(bool first, std::size_t depth);
-    // The offset in the text of the next byte that is not white space. Lines are not
-    // counted in a stretch: its positions are for nothing but its own offsets.
-    std::size_t Offset() {
-        SkipSpace();
-        return base_ + static_cast<std::size_t>(pos_ - data_);
-    }
-    // Whether a read looked past the end of the text since the last ClearRanOut: a stretch
-    // that fails so may only be cut short.
-    bool RanOut() const { return ranOut_; }
-    void ClearRanOut() { ranOut_ = false; }
-
-    // Hands the rest of the piece in memory to `to` (appended), for a reader that goes on
-    // through File() itself; the reader takes up again at ResumeAfterArray.
-    void TakeRest(std::vector<char>& to);
-    std::FILE* File() const { return file_; }
-    // The array whose '[' came last was read elsewhere up to and including its ']', which
-    // ends `consumed` bytes after where TakeRest handed over; `rest` is what was read past
-    // it. The reader goes on there (lines are no longer counted right).
-    void ResumeAfterArray(std::string_view rest, std::size_t consumed);
 
     [[noreturn]] void Fail(const TextPos& pos, std::string message) const;
 
@@ -155,7 +126,6 @@ private:
     std::size_t base_ = 0;
     std::FILE* file_ = nullptr;
     bool fileDone_ = true;
-    bool ranOut_ = false;
     std::vector<char> buffer_;
 
     int line_ = 1;
