@@ -42,8 +42,8 @@ constexpr std::array<bool, 256> PlainStringBytes() {
 constexpr std::array<bool, 256> kPlain = PlainStringBytes();
 
 // The first byte of [p, end) that is not plain. Sixteen bytes are tested at a time where
-// SSE2 is there (every x86-64 processor, and the Windows build's core), then eight: a byte
-// is flagged when it is '"', '\\' or below 0x20, and the lowest flag is always a true one.
+// SSE2 is there (every x86-64 processor, and the Windows build's core), the last few one by
+// one: a byte is flagged when it is '"', '\\' or below 0x20.
 const char* SkipPlain(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i quote16 = _mm_set1_epi8('"');
@@ -60,20 +60,6 @@ const char* SkipPlain(const char* p, const char* end) {
         p += 16;
     }
 #endif
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
-    while (end - p >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        uint64_t quote = w ^ (kOnes * '"');
-        uint64_t backslash = w ^ (kOnes * '\\');
-        uint64_t flags = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((w - kOnes * 0x20) & ~w);
-        flags &= kHighs;
-        if (flags != 0) {
-            return p + (__builtin_ctzll(flags) >> 3);  // GCC and Clang, the compilers of every build
-        }
-        p += 8;
-    }
     while (p < end && kPlain[static_cast<unsigned char>(*p)]) {
         ++p;
     }
