@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "notescore/description.h"
 #include "notescore/memory.h"
 
 namespace notescore {
@@ -78,6 +79,16 @@ std::vector<uint8_t> BuildViewRecord(const ViewRecordFields& fields) {
     PutU16(record.data() + 64, fields.columnCount);
     PutU32(record.data() + 66, fields.columnArray);
     return record;
+}
+
+std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const HostColumns& columns) {
+    ViewRecordFields fields;
+    fields.database = loaded.database;
+    fields.collection = loaded.collection;
+    fields.selection = loaded.selection;
+    fields.columnCount = columns.Count();
+    fields.columnArray = columns.ArrayHandle();
+    return BuildViewRecord(fields);
 }
 
 }  // namespace notescore

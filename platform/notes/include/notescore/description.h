@@ -39,8 +39,4 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
 // Drops what a load created (the database with its collection, and the selection table).
 void UnloadDescription(LoadedDescription& loaded);
 
-// The view record a host hands the filter for a loaded description whose column descriptors
-// are built in columns.
-std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const HostColumns& columns);
-
 }  // namespace notescore

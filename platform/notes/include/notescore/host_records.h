@@ -69,6 +69,12 @@ struct ViewRecordFields {
 // The view record's bytes, each field at its offset.
 std::vector<uint8_t> BuildViewRecord(const ViewRecordFields& fields);
 
+struct LoadedDescription;  // notescore/description.h
+
+// The view record a host hands the filter for a loaded description whose column descriptors
+// are built in columns.
+std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const HostColumns& columns);
+
 // Little-endian field writers for any record a host lays out.
 void PutU16(uint8_t* at, uint16_t value);
 void PutU32(uint8_t* at, uint32_t value);
