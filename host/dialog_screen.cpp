@@ -141,6 +141,17 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
     return lines;
 }
 
+// The first `cells` characters of text.
+std::string CutToCells(const std::string& text, int cells) {
+    std::size_t end = 0;
+    for (int used = 0; end < text.size(); ++end) {
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && used++ == cells) {
+            break;
+        }
+    }
+    return text.substr(0, end);
+}
+
 // Bitmap resources are known by number only.
 std::string PictureName(uint16_t id) {
     return "bitmap " + std::to_string(id);
@@ -272,9 +283,19 @@ std::string DrawDialog(const DialogView& view, bool highlight) {
                     canvas.Write(x + 1, y, text.empty() ? "" : " " + text + " ");
                     break;
                 case ControlKind::Picture: {
-                    canvas.Frame(x, y, w, std::max(2, h));
-                    std::string name = "[" + PictureName(control.textResource) + "]";
-                    canvas.Write(x + std::max(1, (w - CharacterCount(name)) / 2), y + std::max(2, h) / 2, name);
+                    // The name stays inside the frame: broken at its space where the frame is
+                    // narrow, cut where even that does not fit.
+                    int frameHeight = std::max(3, h);
+                    canvas.Frame(x, y, w, frameHeight);
+                    int inner = std::max(1, w - 2);
+                    std::vector<std::string> lines = Wrap("[" + PictureName(control.textResource) + "]", inner);
+                    int rows = std::min(static_cast<int>(lines.size()), frameHeight - 2);
+                    int top = y + 1 + (frameHeight - 2 - rows) / 2;
+                    for (int i = 0; i < rows; ++i) {
+                        const std::string& line = lines[static_cast<std::size_t>(i)];
+                        int left = x + 1 + std::max(0, (inner - CharacterCount(line)) / 2);
+                        canvas.Write(left, top + i, CutToCells(line, inner));
+                    }
                     break;
                 }
                 case ControlKind::Text: {

@@ -16,6 +16,7 @@
 #include "notescore/activity.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
+#include "number_text.h"
 #include "options.h"
 #include "page_file.h"
 #include "product.h"
@@ -212,7 +213,7 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     }
     // Every document the filter opened got its row: the export went through to the end.
     unsigned long rows = activity.notesOpened;
-    Say("wrote " + page + ": " + std::to_string(rows) + (rows == 1 ? " data row" : " data rows") + ", " +
+    Say("wrote " + page + ": " + Grouped(rows) + (rows == 1 ? " data row" : " data rows") + ", " +
         std::to_string(view.ColumnCount()) + (view.ColumnCount() == 1 ? " column" : " columns"));
     return kExitSuccess;
 }

@@ -33,8 +33,7 @@ void ProgressLine::Start() {
     if (!terminal_) {
         return;
     }
-    start_ = Clock::now();
-    lastDrawn_ = start_ - kRedrawEvery;
+    started_ = false;
     notescore::OnNotesOpened(kNotesPerCall, &ProgressLine::OnNotesOpened, this);
 }
 
@@ -52,6 +51,13 @@ void ProgressLine::OnNotesOpened(unsigned opened, void* context) {
 
 void ProgressLine::Update(unsigned opened) {
     Clock::time_point now = Clock::now();
+    if (!started_) {
+        // The export's first document: the dialogs are closed, and the clock starts here.
+        started_ = true;
+        start_ = now;
+        lastDrawn_ = now - kRedrawEvery;
+        return;
+    }
     if (now - start_ < after_ || now - lastDrawn_ < kRedrawEvery) {
         return;
     }
@@ -67,8 +73,8 @@ void ProgressLine::Update(unsigned opened) {
     } else {
         line += " documents written";
     }
-    if (seconds > 0) {
-        line += ", " + Grouped(static_cast<unsigned long>(opened / seconds)) + " documents/s";
+    if (seconds > 0 && opened > 1) {
+        line += ", " + Grouped(static_cast<unsigned long>((opened - 1) / seconds)) + " documents/s";
     }
     std::string padded = line;
     if (padded.size() < shownLength_) {

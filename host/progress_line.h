@@ -1,5 +1,5 @@
 // A line on standard error that shows a long export moving: documents written of the
-// total, and the rate. Only when standard error is a terminal; cleared at the end.
+// total, and the rate since the first document (the time at the dialogs left out). Only when standard error is a terminal; cleared at the end.
 #pragma once
 
 #include <chrono>
@@ -36,6 +36,7 @@ private:
     std::function<unsigned long()> totalSource_;
     unsigned long total_ = 0;
     bool totalKnown_ = false;
+    bool started_ = false;  // the first document has been opened
     Clock::time_point start_{};
     Clock::time_point lastDrawn_{};
     std::chrono::milliseconds after_{500};

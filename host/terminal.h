@@ -47,8 +47,9 @@ void PrepareProcessSignals();
 // the sequence that clears a progress line, while one is shown.
 void SetTextOnSignal(const char* text);
 
-// The page a fatal signal names, in a line saying the export did not finish, while the
-// export runs (nullptr: no line). The text must stay alive until it is set back to nullptr.
+// The page a fatal signal names, in a line saying the export did not finish and how many
+// bytes the page holds (or that it was not written), while the export runs (nullptr: no
+// line). The text must stay alive until it is set back to nullptr.
 void SetPageOnSignal(const char* page);
 
 }  // namespace host

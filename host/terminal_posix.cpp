@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ termios g_saved{};
 volatile sig_atomic_t g_raw = 0;
 const char* volatile g_textOnSignal = "";
 const char* volatile g_pageOnSignal = nullptr;
+// The page as it was before the export, to tell in the handler whether this run wrote it.
+struct stat g_pageBefore {};
+volatile sig_atomic_t g_pageExisted = 0;
 
 void OpenTerminal() {
     if (g_in >= 0) {
@@ -65,8 +69,26 @@ void OnEndingSignal(int sig) {
     }
     if (const char* page = g_pageOnSignal) {
         const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
-        for (const char* piece : {"tabulor-host: ended by ", name, " before the export finished: ", page,
-                                  " may be missing or incomplete\n"}) {
+        // What the page holds now, as after a failed export; bytes still in the filter's
+        // buffer never reach it.
+        struct stat now {};
+        bool written = stat(page, &now) == 0 &&
+                       (!g_pageExisted || now.st_size != g_pageBefore.st_size ||
+                        now.st_mtim.tv_sec != g_pageBefore.st_mtim.tv_sec ||
+                        now.st_mtim.tv_nsec != g_pageBefore.st_mtim.tv_nsec);
+        char digits[24];
+        char* first = digits + sizeof digits - 1;
+        *first = '\0';
+        unsigned long long bytes = written ? static_cast<unsigned long long>(now.st_size) : 0;
+        do {
+            *--first = static_cast<char>('0' + bytes % 10);
+            bytes /= 10;
+        } while (bytes != 0);
+        const char* unit = now.st_size == 1 ? " byte" : " bytes";
+        for (const char* piece :
+             {"tabulor-host: ended by ", name, " before the export finished: ", page,
+              written ? " is incomplete: it holds " : " was not written\n", written ? first : "",
+              written ? unit : "", written ? ", what the filter wrote before it stopped\n" : ""}) {
             WriteAll(STDERR_FILENO, piece, std::strlen(piece));
         }
     }
@@ -172,6 +194,10 @@ void SetTextOnSignal(const char* text) {
 }
 
 void SetPageOnSignal(const char* page) {
+    g_pageOnSignal = nullptr;
+    if (page != nullptr) {
+        g_pageExisted = stat(page, &g_pageBefore) == 0;
+    }
     g_pageOnSignal = page;
 }
 

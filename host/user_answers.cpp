@@ -158,9 +158,18 @@ private:
     int lines_ = 0;
 };
 
+// Ends the host with one line saying where and why, e.g. 'interrupted (Ctrl-C) at dialog
+// "About Tabulor": nothing was exported'.
+[[noreturn]] void EndAtDialog(const win32emu::OpenDialog& open, const char* why, int status) {
+    std::fprintf(stderr, "tabulor-host: %s at dialog \"%s\": nothing was exported\n", why,
+                 open.dialog->caption != nullptr ? open.dialog->caption : "");
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 // Draws the dialog, lists the keys, and turns keys into the user's step. Tab and the arrows
 // move the focus (an arrow onto a radio button chooses it, as in a group of radio buttons
-// on Windows). Nothing when input ends: the person has gone and the dialog stays open.
+// on Windows).
 std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
     static DialogOnTerminal screen;
     static HWND drawnFor = nullptr;
@@ -173,17 +182,14 @@ std::optional<win32emu::Step> AskTheTerminal(const win32emu::OpenDialog& open) {
         std::vector<const ControlView*> choices = ChoicesOf(view);
         screen.Draw(view, KeysLine(choices));
         int key = ReadKey();
+        // Ctrl-C and the end of input (Ctrl-D, or the terminal gone) end the run at once:
+        // nothing has been written yet, and the dialog layer's log is of no use to a person
+        // who chose to stop.
         if (key == kKeyEnd) {
-            DrawOnTerminal("(input ended with the dialog open)\r\n");
-            return std::nullopt;
+            EndAtDialog(open, "input ended", kExitDialogError);
         }
         if (key == kKeyInterrupt) {
-            // Like Cancel: nothing has been written yet, and the dialog layer's log is of
-            // no use to a person who chose to stop.
-            std::fprintf(stderr, "tabulor-host: interrupted (Ctrl-C) at dialog \"%s\": nothing was exported\n",
-                         open.dialog->caption != nullptr ? open.dialog->caption : "");
-            std::fflush(stderr);
-            std::_Exit(kExitInterrupted);
+            EndAtDialog(open, "interrupted (Ctrl-C)", kExitInterrupted);
         }
         if (key == kKeyEnter) {
             return win32emu::PressEnter();

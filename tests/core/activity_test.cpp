@@ -90,7 +90,7 @@ TEST_F(ActivityTest, NamesTheNoteTheCellAndTheFormulaReached) {
     EXPECT_AUDIT_CLEAN();
 }
 
-TEST_F(ActivityTest, ProgressComesEveryNNotesOpened) {
+TEST_F(ActivityTest, ProgressComesAtTheFirstNoteThenEveryNNotesOpened) {
     struct Seen {
         std::vector<unsigned> counts;
     } seen;
@@ -104,12 +104,12 @@ TEST_F(ActivityTest, ProgressComesEveryNNotesOpened) {
             }
         }
     }
-    EXPECT_EQ(seen.counts, (std::vector<unsigned>{2, 4, 6}));
+    EXPECT_EQ(seen.counts, (std::vector<unsigned>{1, 2, 4, 6}));
     OnNotesOpened(0, nullptr, nullptr);
     uint32_t note = 0;
     ASSERT_EQ(NoteOpen(db, 4, 0, &note), 0);
     NoteClose(note);
-    EXPECT_EQ(seen.counts.size(), 3u);
+    EXPECT_EQ(seen.counts.size(), 4u);
     EXPECT_EQ(LastActivity().notesOpened, 7u);
 }
 

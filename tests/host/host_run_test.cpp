@@ -179,7 +179,7 @@ const TerminalCase kTerminalCases[] = {
     {"the Cancel key", {{"About Tabulor", "o"}, {"Export :", "c"}}, 4, kNoPage, {"cancelled by the user"}},
     {"Escape changes nothing; leaving with the dialog open is a dialog error",
      {{"About Tabulor", "\r"}, {"Export :", "\x1b"}, {"Export :", "\x04"}}, 5, kNoPage,
-     {"input ended with the dialog open"}},
+     {"tabulor-host: input ended at dialog \"Tabulor for Lotus Notes\": nothing was exported"}},
     // Ctrl-C is read as a key, so the host, not the signal, ends the run and restores the terminal.
     {"Ctrl-C cancels: one line, status 130", {{"About Tabulor", "\r"}, {"Export :", "\x03"}}, 130, kNoPage,
      {"tabulor-host: interrupted (Ctrl-C) at dialog \"Tabulor for Lotus Notes\": nothing was exported"}},
@@ -224,7 +224,7 @@ TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
             EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
         }
         EXPECT_TRUE(run.terminalRestored);
-        if (c.exitStatus == 130) {
+        if (c.exitStatus == 130 || c.exitStatus == 5) {
             EXPECT_EQ(run.out.find("what the dialogs did"), std::string::npos) << run.out;
         }
         fs::path page = dir_ / "page.html";

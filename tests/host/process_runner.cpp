@@ -127,7 +127,7 @@ ProcessResult RunOnTerminal(const std::string& program, const std::vector<std::s
                 }
             }
             if (ready) {
-                usleep(50000);  // let the program reach its read
+                usleep(50000 + 1000 * static_cast<useconds_t>(step.delayMs));  // let the program reach its read
                 if (step.signal != 0) {
                     kill(child, step.signal);
                 } else if (write(master, step.keys.data(), step.keys.size()) < 0) {

@@ -29,6 +29,7 @@ struct TypedKeys {
     std::string waitFor;
     std::string keys;
     int signal = 0;  // sent instead of typing when nonzero
+    int delayMs = 0;  // waits this long more, as a person who takes their time
 };
 struct TerminalSetup {
     unsigned short columns = 100;

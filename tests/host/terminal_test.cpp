@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -43,7 +44,7 @@ TEST_F(HostRun, SignalsThatEndTheHostRestoreTheTerminal) {
         EXPECT_TRUE(run.terminalRestored);
         EXPECT_FALSE(fs::exists(dir_ / "page.html"));
         std::string line = std::string("tabulor-host: ended by ") + name + " before the export finished: " +
-                           (dir_ / "page.html").string() + " may be missing or incomplete";
+                           (dir_ / "page.html").string() + " was not written";
         EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
     }
 }
@@ -94,9 +95,74 @@ TEST_F(HostRun, ALongExportShowsProgressOnlyOnATerminal) {
     std::size_t wrote = onTerminal.out.find("wrote ", shown);
     ASSERT_NE(wrote, std::string::npos) << onTerminal.out;
     EXPECT_LT(cleared, wrote) << onTerminal.out;
-    EXPECT_NE(onTerminal.out.find("3000 data rows"), std::string::npos) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find("3,000 data rows"), std::string::npos) << onTerminal.out;
     EXPECT_EQ(inLog.exitStatus, 0) << inLog.err;
     EXPECT_EQ(inLog.err.find("documents written"), std::string::npos) << inLog.err;
+}
+
+// The rate is timed from the first document: the seconds a person spends at the dialogs do
+// not count. At 3,000 documents after 3 s at the About box, a rate timed from the start
+// could never pass 1,000 documents/s.
+TEST_F(HostRun, TheProgressRateLeavesOutTheTimeAtTheDialogs) {
+    WriteManyNotes(dir_ / "many.json", 3000);
+    setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
+    hosttest::TypedKeys slowly{"About Tabulor", "\r"};
+    slowly.delayMs = 3000;
+    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), (dir_ / "many.json").string()},
+                                      {slowly, {"Export :", "\r"}});
+    unsetenv("TABULOR_PROGRESS_AFTER_MS");
+    ASSERT_EQ(run.exitStatus, 0) << run.out;
+    std::size_t rates = 0;
+    for (std::size_t at = run.out.find(" documents/s"); at != std::string::npos;
+         at = run.out.find(" documents/s", at + 1)) {
+        std::size_t start = run.out.find_last_of(' ', at - 1) + 1;
+        std::string digits;
+        for (char c : run.out.substr(start, at - start)) {
+            if (c != ',') {
+                digits += c;
+            }
+        }
+        EXPECT_GT(std::stoul(digits), 1500u) << run.out.substr(start, at - start + 12);
+        ++rates;
+    }
+    EXPECT_GT(rates, 0u) << run.out;
+}
+
+// Ctrl-C while the page is being written (a SIGINT to the host) says what the page holds, as a
+// failed export does.
+TEST_F(HostRun, AnInterruptedExportSaysHowManyBytesThePageHolds) {
+    WriteManyNotes(dir_ / "many.json", 300000);
+    setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
+    ProcessResult run =
+        RunOnTerminal(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()},
+                      {{"documents written", "", SIGINT}});
+    unsetenv("TABULOR_PROGRESS_AFTER_MS");
+    ASSERT_EQ(run.signal, SIGINT) << run.out;
+    std::string page = (dir_ / "page.html").string();
+    std::string line = "tabulor-host: ended by SIGINT before the export finished: " + page + " is incomplete: it holds " +
+                       std::to_string(fs::file_size(page)) + " bytes, what the filter wrote before it stopped";
+    EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
+}
+
+// A picture's name is drawn inside the picture's frame, broken onto two lines where the frame
+// is narrow: each line that shows a name has the dialog's frame and the picture's, both sides.
+TEST_F(HostRun, PictureNamesStayInsideTheirFrames) {
+    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample},
+                                      {{"About Tabulor", "\x03"}});
+    ASSERT_FALSE(run.timedOut) << run.out;
+    int namesShown = 0;
+    std::size_t start = 0;
+    while (start < run.out.size()) {
+        std::size_t end = run.out.find('\n', start);
+        std::string line = run.out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? run.out.size() : end + 1;
+        if (line.find("[bitmap") == std::string::npos && line.find("105]") == std::string::npos) {
+            continue;
+        }
+        ++namesShown;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 4) << line;
+    }
+    EXPECT_EQ(namesShown, 3) << run.out;  // "[bitmap" and "105]" of the logo, "[bitmap 104]"
 }
 
 // What the host says comes in the order it happened: the dialogs' lines, then the filter's

@@ -59,8 +59,16 @@ void RecordNoteOpened() {
     ActivityState& s = State();
     ++s.activity.notesOpened;
     s.activity.noteOpened = true;
-    if (s.progress != nullptr && --s.untilNext == 0) {
+    if (s.progress == nullptr) {
+        return;
+    }
+    // The first note is reported too, so that a host can time the export from it.
+    bool report = s.activity.notesOpened == 1;
+    if (--s.untilNext == 0) {
         s.untilNext = s.every;
+        report = true;
+    }
+    if (report) {
         s.progress(s.activity.notesOpened, s.context);
     }
 }

@@ -28,9 +28,9 @@ const ExportActivity& LastActivity();
 
 void ResetActivity();
 
-// Calls progress(notesOpened, context) after every `every` notes the library opens; a null
-// progress ends the calls. The core does nothing else per note, so a host keeps the
-// callback cheap and looks at its clock there.
+// Calls progress(notesOpened, context) at the first note the library opens and after every
+// `every` notes; a null progress ends the calls. The core does nothing else per note, so a
+// host keeps the callback cheap and looks at its clock there.
 using ProgressCallback = void (*)(unsigned notesOpened, void* context);
 void OnNotesOpened(unsigned every, ProgressCallback progress, void* context);
 
