@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks scripts/demo, scripts/test, scripts/install-packages and scripts/release without
-# building or installing anything: each answers --help and refuses an unknown option; the
+# Checks the scripts without building or installing anything: each answers --help with
+# what it does, and the set-up scripts and scripts/release refuse an unknown option; the
 # package lists parse to package names, the demo's list is part of the release's and that
 # of the test's; and when nothing is missing, install-packages does nothing and says nothing.
 set -uo pipefail
@@ -8,11 +8,12 @@ cd "$1"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests; do
+for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests scripts/bench scripts/fuzz; do
   out=$("$script" --help 2>&1) || fail "$script --help exits with $?"
-  [[ "$out" == Usage:* ]] || fail "$script --help does not start with Usage: $out"
+  [[ "$out" == [Uu]sage:* ]] || fail "$script --help does not start with Usage: $out"
+  [ "$(wc -l <<<"$out")" -ge 3 ] || fail "$script --help does not say what it does: $out"
 done
-for script in scripts/demo scripts/test scripts/install-packages scripts/release scripts/release-tests; do
+for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests; do
   "$script" --no-such-option >/dev/null 2>&1
   status=$?
   [ "$status" -eq 2 ] || fail "$script --no-such-option exits with $status, not 2"
