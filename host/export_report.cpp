@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "notescore/formula.h"
+#include "notescore/status.h"
 #include "number_text.h"
 #include "resource.h"
 
@@ -95,6 +96,12 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
         return lines;
     }
     lines.push_back(where + ", in its formula: " + OneLine(a.formulaText) + rows);
+    if (place.status == notescore::ERR_FORMULA_TYPE) {
+        std::string why = notescore::ExplainTypeFailure(place.database, a.noteId, a.formulaText);
+        if (!why.empty()) {
+            lines.push_back(why);
+        }
+    }
     if (a.formulaText == kDecompileFailureText) {
         std::size_t length = DecompiledLength(column);
         if (length >= kFormulaFieldBytes) {

@@ -16,6 +16,7 @@ struct StopPlace {
     notescore::ExportActivity activity;
     const std::vector<notescore::ColumnSpec>* columns = nullptr;
     bool closeFailed = false;  // the filter showed "Unable to close note."
+    uint32_t database = 0;     // the database exported, to tell why a formula failed on a document
 };
 
 // Lines such as "it stopped at document 0x20FA, column 7 \"Amount\" (formula: Price / 0)",

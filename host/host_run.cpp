@@ -102,6 +102,7 @@ void ReportFailure(Status status, const std::vector<std::string>& messages, cons
     place.activity = activity;
     place.columns = &view.Loaded().columns;
     place.closeFailed = ShowedMessage(messages, MSG_CLOSE_NOTE, token);
+    place.database = view.Loaded().database;
     for (const std::string& line : DescribeStopPlace(place)) {
         Say(line);
     }

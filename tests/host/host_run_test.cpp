@@ -91,7 +91,14 @@ const HostCase kCases[] = {
      {"export failed: the filter returned status 1030 = 0x0406 ERR_FORMULA_TYPE",
       "it stopped at document 0x4 (4), column 1 \"Total\", in its formula: Amount + Name (the first document of "
       "the export)",
+      "in Amount + Name: Amount is the number 3 here and Name is the text \"Ada\" here; \"+\" adds two numbers, "
+      "joins two texts, or adds seconds to a time; to join a number or a time to text, convert it with @Text: "
+      "@Text(Amount) + Name",
       "{dir}/page.html is incomplete: it holds 567 bytes, what the filter wrote before it stopped"}, kAnyPage},
+    {"a formula's type error from an item no document holds",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_item_formula.json"}, 1,
+     {"ERR_FORMULA_TYPE", "in Nett * 2: Nett is empty text here: this document has no item Nett; \"*\" takes two "
+                          "numbers"}, kAnyPage},
     {"a division by zero in the third column of the second document",
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/division_by_zero.json"}, 1,
      {"ERR_FORMULA_DIVISION_BY_ZERO",

@@ -95,6 +95,8 @@ uint32_t Parser::AddNode(Node node, const Position& where) {
     if (depth + 1 > kMaxDepth) {
         Fail(ERR_FORMULA_TOO_DEEP, where, "nested more than " + std::to_string(kMaxDepth) + " levels deep");
     }
+    node.line = where.line;
+    node.column = where.column;
     program_.nodes.push_back(std::move(node));
     depths_.push_back(depth + 1);
     return static_cast<uint32_t>(program_.nodes.size() - 1);

@@ -173,6 +173,12 @@ void Printer::Print(uint32_t index, std::string& out) const {
 
 }  // namespace
 
+std::string NodeToSource(const Program& program, uint32_t index) {
+    std::string out;
+    Printer(program).Print(index, out);
+    return out;
+}
+
 std::string ProgramToSource(const Program& program) {
     Printer printer(program);
     std::string out;

@@ -362,14 +362,14 @@ Status Evaluator::Eval(uint32_t index, Value& out) {
             return 0;
         }
         case Op::Call:
-            return CallFunction(*this, node, out);
+            return Noted(index, CallFunction(*this, node, out));
         case Op::Negate:
         case Op::Not: {
             Level level(g_depth);
             Value& operand = Operand(2 * g_depth);
             Status status = Eval(node.children.front(), operand);
             if (status == 0) {
-                status = Unary(node.op, operand, out);
+                status = Noted(index, Unary(node.op, operand, out));
             }
             Trim(operand);
             return status;
@@ -383,7 +383,7 @@ Status Evaluator::Eval(uint32_t index, Value& out) {
                 status = Eval(node.children[1], right);
             }
             if (status == 0) {
-                status = Binary(node.op, left, right, out);
+                status = Noted(index, Binary(node.op, left, right, out));
             }
             Trim(left);
             Trim(right);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "note_model.h"
+#include "notescore/status.h"
 #include "notescore/value.h"
 #include "program.h"
 
@@ -13,9 +14,19 @@ namespace notescore::formula {
 // 0 and the value of the last statement, or the status of the first failure.
 Status Evaluate(const Program& program, const detail::StoredNote* note, Value& result);
 
+// The operator or @function call where an evaluation met a value of the wrong type.
+struct TypeFailure {
+    bool found = false;
+    uint32_t node = 0;
+};
+
 class Evaluator {
 public:
     Evaluator(const Program& program, const detail::StoredNote* note);
+
+    // From now on the first node that fails with ERR_FORMULA_TYPE itself (not through an
+    // operand) is recorded in failure, to tell the user why.
+    void RecordTypeFailure(TypeFailure* failure) { failure_ = failure; }
 
     Status Run(Value& result);
     Status Eval(uint32_t index, Value& out);
@@ -27,11 +38,19 @@ public:
 
 private:
     Status Reference(const Node& node, Value& out);
+    Status Noted(uint32_t index, Status status) {
+        if (status == ERR_FORMULA_TYPE && failure_ != nullptr && !failure_->found) {
+            failure_->found = true;
+            failure_->node = index;
+        }
+        return status;
+    }
 
     const Program& program_;
     const detail::StoredNote* note_;
     std::vector<Value> variables_;
     std::vector<bool> assigned_;
+    TypeFailure* failure_ = nullptr;
 };
 
 // The @function of a Call node (builtins.cpp). Arguments are evaluated through the

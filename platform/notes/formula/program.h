@@ -67,6 +67,7 @@ struct Node {
     uint8_t function = 0;    // Call
     uint16_t slot = 0;       // Variable, Assign: index of the temporary variable
     std::vector<uint32_t> children;  // operands or arguments, in source order
+    uint16_t line = 0, column = 0;   // where the source has it (0: a decoded program)
 };
 
 struct Program {
@@ -85,8 +86,9 @@ bool ReadHeader(const uint8_t* bytes, std::size_t& totalLength);
 // Decodes and validates size bytes; false when they are not a sound compiled formula.
 bool DecodeProgram(const uint8_t* bytes, std::size_t size, Program& out);
 
-// Canonical source text of a program.
+// Canonical source text of a program, and of one node of it with its operands.
 std::string ProgramToSource(const Program& program);
+std::string NodeToSource(const Program& program, uint32_t index);
 
 // Case-insensitive ASCII comparison and folding, for item, variable and function names.
 std::string FoldName(const std::string& name);

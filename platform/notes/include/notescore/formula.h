@@ -43,4 +43,20 @@ Status EvaluateFormulaBytes(const uint8_t* compiled, std::size_t size, const det
 Status EvaluateFormula(std::string_view source, const detail::StoredNote* note, Value& result,
                        FormulaError* error = nullptr);
 
+// An item a formula names (not one of its temporary variables), where the source first
+// names it.
+struct FormulaItemName {
+    std::string name;               // as first written
+    uint16_t line = 0, column = 0;  // 1-based, in the formula's source
+};
+
+// The items source names, each once (names are case-insensitive), in source order; empty
+// when it does not compile.
+std::vector<FormulaItemName> FormulaItemNames(std::string_view source);
+
+// Why source fails with ERR_FORMULA_TYPE on note id of database, for a person: the operator
+// or @function, what its operands are in that document, and the function that converts
+// where there is one. Empty when it does not fail so there.
+std::string ExplainTypeFailure(uint32_t database, NoteId id, std::string_view source);
+
 }  // namespace notescore
