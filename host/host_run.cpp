@@ -16,6 +16,7 @@
 #include "notescore/activity.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
+#include "notescore/description_warnings.h"
 #include "number_text.h"
 #include "options.h"
 #include "page_file.h"
@@ -159,6 +160,11 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     if (!DescriptionReadable(options.description, error) || !view.Prepare(options.description, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
+    }
+    if (options.warnings) {
+        for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(view.Loaded())) {
+            std::fprintf(stderr, "%s\n", warning.ToString(options.description).c_str());
+        }
     }
 
     // The buffer the client's save dialog fills: the name and room for the extension.

@@ -60,6 +60,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             out.version = true;
         } else if (arg == "--cancel") {
             out.cancel = true;
+        } else if (arg == "--no-warnings") {
+            out.warnings = false;
         } else if (Is(arg, "--scope")) {
             if (!TakeValue(args, i, "--scope", value, error)) {
                 return false;
@@ -170,6 +172,8 @@ std::string HelpText(const std::string& program) {
            "      --filter PATH      the filter module to load (default: tabulor.so beside\n"
            "                         this program)\n"
 #endif
+           "      --no-warnings      say nothing about what in the description looks like a\n"
+           "                         mistake (see below)\n"
 #if defined(_WIN32)
            "      --drive SCRIPT     answer the real dialogs with the driver thread, step by\n"
            "                         step as SCRIPT says (see host/driver_win32.h)\n"
@@ -192,9 +196,17 @@ std::string HelpText(const std::string& program) {
            "and how much of the page was written. A long export shows its progress when\n"
            "standard error is a terminal.\n"
            "\n"
+           "Warnings: once the description is loaded, the host says on standard error, one\n"
+           "line each (file:line:column: warning: ...), what loads but looks like a mistake:\n"
+           "a number or time format on a column that shows its item as it is (formats apply\n"
+           "to formula columns), and an item name, in a column's \"item\" or in its formula,\n"
+           "that no document of the file holds. They change neither the page nor the exit\n"
+           "status; --no-warnings leaves them out.\n"
+           "\n"
            "Example:\n"
-           "  " + program + " --scope all -o out/orders examples/orders.json\n"
-           "  writes out/orders.html with every document of the sample order book.\n";
+           "  " + program + " --scope all -o orders examples/orders.json\n"
+           "  writes orders.html in the current folder with every document of the sample\n"
+           "  order book.\n";
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@ struct Options {
     std::string drive;        // Windows: the driver script that answers the dialogs ("" = none)
     ScopeAnswer scope = ScopeAnswer::Unset;
     bool cancel = false;
+    bool warnings = true;  // say what in the description looks like a mistake
     bool help = false;
     bool version = false;
 };

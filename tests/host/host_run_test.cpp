@@ -112,7 +112,7 @@ const HostCase kCases[] = {
     {"usage: Cancel and a scope at once", {"--cancel", "--scope", "all", kSample}, 2, {"contradict"}, kNoPage},
     {"help", {"--help"}, 0, {}, kNoPage,
      {"Usage: tabulor-host [OPTIONS] DESCRIPTION.json", "Exit statuses:", "  4  the user pressed Cancel",
-      "Example:"}},
+      "--no-warnings", "Example:"}},
 };
 
 // A view of 290 columns, one more than the filter's column table holds.
@@ -165,6 +165,44 @@ TEST_F(HostRun, WithoutOutputThePageIsNamedAfterTheDescription) {
     EXPECT_EQ(DataRows(page), 2);
     EXPECT_NE(page.find("Ada Lovelace"), std::string::npos);
     EXPECT_NE(page.find("$1250.50"), std::string::npos);
+}
+
+// Warnings of the load: on standard error, one line each, before the dialogs; the exit
+// status and the page are the same with --no-warnings, which leaves them out. The examples
+// give none.
+TEST_F(HostRun, WarningsGoToStandardErrorAndChangeNothingElse) {
+    const std::string description = TABULOR_FIXTURES_DIR "/warnings.json";
+    ProcessResult warned = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), description});
+    std::string warnedPage = ReadFile(dir_ / "page.html");
+    ProcessResult quiet = RunProgram(TABULOR_HOST_PATH,
+                                     {"--no-warnings", "--scope", "all", "-o", (dir_ / "page").string(), description});
+    EXPECT_EQ(warned.exitStatus, 0) << warned.err;
+    EXPECT_EQ(quiet.exitStatus, 0) << quiet.err;
+    EXPECT_EQ(warnedPage, ReadFile(dir_ / "page.html"));
+    const std::string lines[] = {
+        description + ":3:43: warning: column 1 \"Issued\": \"timeFormat\" changes nothing in a column that shows its "
+                      "item \"Issued\" as the core converts it; to format the item, write \"formula\": \"Issued\" in "
+                      "place of \"item\": \"Issued\"\n",
+        description + ":4:35: warning: column 2 \"Customer\": no document holds the item \"Custmer\", so every cell of "
+                      "the column is empty; did you mean Customer?\n",
+        description + ":5:35: warning: column 3 \"Twice\": the formula names Nett (at its line 1, column 18), an item "
+                      "no document holds, so it reads as empty text (\"\") in every document; did you mean Net?\n",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        std::size_t found = warned.err.find(line);
+        ASSERT_NE(found, std::string::npos) << "missing: " << line << "\n" << warned.err;
+        EXPECT_EQ(found, at) << "the warnings come first, one line each\n" << warned.err;
+        at = found + line.size();
+    }
+    EXPECT_EQ(quiet.err.find("warning"), std::string::npos) << quiet.err;
+    EXPECT_EQ(warned.err.substr(at), quiet.err);
+    for (const char* example : {"/examples/orders.json", "/examples/minimal.json"}) {
+        ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "example").string(),
+                                                           std::string(TABULOR_SOURCE_DIR) + example});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.err.find("warning"), std::string::npos) << example << "\n" << run.err;
+    }
 }
 
 // ---- a person at the terminal ----

@@ -89,6 +89,7 @@ void Commit(PendingDescription& pending, LoadedDescription& out) {
     out.databaseTitle = std::move(pending.databaseTitle);
     out.viewTitle = std::move(pending.viewTitle);
     out.columns = std::move(pending.columns);
+    out.columnPlaces = std::move(pending.columnPlaces);
 }
 
 }  // namespace notescore::detail

@@ -11,6 +11,7 @@
 #include "note_arena.h"
 #include "note_index.h"
 #include "note_model.h"
+#include "notescore/description.h"
 #include "notescore/host_records.h"
 
 namespace notescore::detail {
@@ -32,6 +33,7 @@ struct PendingDescription {
     std::string databaseTitle;
     std::string viewTitle;
     std::vector<ColumnSpec> columns;
+    std::vector<ColumnPlaces> columnPlaces;  // where each column's members stand
     std::vector<StoredNote> notes;
     std::unique_ptr<NoteArena> arena = std::make_unique<NoteArena>();
     std::vector<TextPos> notePos;  // where each note starts

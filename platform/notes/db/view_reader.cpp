@@ -32,7 +32,8 @@ public:
                     if (out.columns.size() == 0xFFFF) {
                         in_.Fail(pos, "a view has at most 65,535 columns");
                     }
-                    out.columns.push_back(ReadColumn());
+                    out.columnPlaces.emplace_back();
+                    out.columns.push_back(ReadColumn(out.columnPlaces.back()));
                 }
             } else if (Key(key) == "entries") {
                 out.hasEntries = true;
@@ -62,7 +63,10 @@ public:
     }
 
 private:
-    ColumnSpec ReadColumn() {
+    static DescriptionPlace Place(const TextPos& pos) { return {pos.line, pos.column}; }
+
+    // The column, and in places where its members stand, for the warnings of the load.
+    ColumnSpec ReadColumn(ColumnPlaces& places) {
         in_.ExpectKind(JsonKind::Object, "a column");
         json_.BeginObject();
         ColumnSpec column;
@@ -74,11 +78,13 @@ private:
             if (Key(key) == "title") {
                 column.title = in_.ReadNulFreeText("a column title");
             } else if (Key(key) == "item") {
+                places.item = Place(json_.Here());
                 column.itemName = in_.ReadNulFreeText("a column's item name");
             } else if (Key(key) == "formula") {
                 // A formula that does not compile could never reach a column descriptor:
                 // say so here, where the file can be mended.
                 TextPos pos = json_.Here();
+                places.formula = Place(pos);
                 column.formula = in_.ReadNulFreeText("a column formula");
                 FormulaError formulaError;
                 if (!column.formula.empty() && CompileFormulaBytes(column.formula, &formulaError).empty()) {
@@ -88,14 +94,17 @@ private:
                 column.flags = static_cast<uint32_t>(in_.ReadInteger("column flags", 0, 0xFFFFFFFFu)) |
                                (column.flags & kColumnFlagFixedNumbers);
             } else if (Key(key) == "fixedNumbers") {
+                places.fixedNumbers = Place(keyPos);
                 if (in_.ReadFlag("\"fixedNumbers\"")) {
                     column.flags |= kColumnFlagFixedNumbers;
                 } else {
                     column.flags &= ~kColumnFlagFixedNumbers;
                 }
             } else if (Key(key) == "numberFormat") {
+                places.numberFormat = Place(keyPos);
                 ReadFormatBytes(in_, column.numberFormat.bytes, true);
             } else if (Key(key) == "timeFormat") {
+                places.timeFormat = Place(keyPos);
                 ReadFormatBytes(in_, column.timeFormat.bytes, false);
             } else {
                 in_.UnknownMember(keyPos, key, "a column",

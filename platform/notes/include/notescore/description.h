@@ -11,6 +11,18 @@
 
 namespace notescore {
 
+// A place in a description file (1-based; line 0: the member is not given).
+struct DescriptionPlace {
+    int line = 0;
+    int column = 0;
+};
+
+// Where a column's members stand in the file, for the warnings of the load.
+struct ColumnPlaces {
+    DescriptionPlace item, formula;                      // their values
+    DescriptionPlace numberFormat, timeFormat, fixedNumbers;  // their names
+};
+
 struct LoadedDescription {
     uint32_t database = 0;    // handle of the new database
     uint16_t collection = 0;  // the view's collection
@@ -19,6 +31,7 @@ struct LoadedDescription {
     std::string databaseTitle;
     std::string viewTitle;
     std::vector<ColumnSpec> columns;
+    std::vector<ColumnPlaces> columnPlaces;  // one for each column
 };
 
 struct DescriptionError {
