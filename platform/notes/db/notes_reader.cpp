@@ -15,7 +15,10 @@ namespace notescore::detail {
 namespace {
 
 constexpr std::size_t kUsualNoteBytes = 128;
-constexpr std::size_t kMostNotesReserved = std::size_t{1} << 22;
+// A 64-bit process reserves room for all the notes of even a very large file, so that its
+// lists are never copied into larger ones (which would touch their memory twice); a 32-bit
+// one keeps to what its address space can spare.
+constexpr std::size_t kMostNotesReserved = sizeof(void*) >= 8 ? std::size_t{1} << 26 : std::size_t{1} << 22;
 
 class NotesReader {
 public:
