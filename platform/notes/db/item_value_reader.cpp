@@ -19,14 +19,8 @@ void PutTypeWord(ItemBytes& bytes, uint16_t type) {
 // An empty value of the type, keeping the room its lists had, so that reading values one
 // after another allocates little.
 Value& Reset(Value& value, uint16_t type) {
-    value.type = type;
+    ResetValue(value, type);
     value.texts.clear();
-    value.numbers.clear();
-    value.numberRanges.clear();
-    value.times.clear();
-    value.timeRanges.clear();
-    value.raw.clear();
-    value.verbatim = false;
     return value;
 }
 
