@@ -36,10 +36,18 @@ static const char PageFileSuffix[] = ".html";
 
 static uint8_t CollectionPosition[COLLECTION_POSITION_SIZE];
 
-/* Inserts every ID of one read's buffer into the run's table; the buffer is freed here. */
+/* Inserts every ID of one read's buffer into the run's table; the buffer is freed here. A
+ * count above the one asked for does not describe the buffer, which holds at most that many:
+ * the read is refused before the buffer is looked at. */
 static Status InsertReadIds(uint32_t buffer, uint32_t returned, uint32_t table, uint32_t module) {
-    const uint8_t* ids = static_cast<const uint8_t*>(OSLockHandle(buffer));
+    const uint8_t* ids;
     uint32_t i;
+    if (returned > READ_RETURN_COUNT) {
+        OSFreeHandle(buffer);
+        ReportMessage(module, MSG_MALFORMED_RESULT);
+        return MSG_MALFORMED_RESULT;
+    }
+    ids = static_cast<const uint8_t*>(OSLockHandle(buffer));
     if (ids == NULL) {
         OSFreeHandle(buffer);
         ReportMessage(module, MSG_LOCK_FAILED);

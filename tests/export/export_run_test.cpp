@@ -263,4 +263,29 @@ TEST_F(ExportRunTest, AFailedReadThatHandsOverABufferFreesIt) {
     misbehave::Reset();
 }
 
+// A read that claims more entries than the 65,535 asked for (its buffer holds two, right
+// before a page that cannot be read): the run frees the buffer unread, destroys its ID table
+// and stops with 13193 and its message; the page holds the head and title row only.
+TEST_F(ExportRunTest, AReadClaimingMoreEntriesThanAskedForIsRefused) {
+    misbehave::Reset();
+    ThreeDocuments();
+    notescore::SetCollectionReadCap(2);
+    for (unsigned nth : {1u, 2u}) {
+        for (uint32_t count : {65536u, 65538u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE("read " + std::to_string(nth) + ", count " + std::to_string(count));
+            misbehave::OverstateReadCount(nth, count);
+            unsigned destroyed = notescore::CallCount(ORDINAL_IdTableDestroy);
+            unsigned opened = notescore::CallCount(ORDINAL_NoteOpen);
+            Outcome outcome = Run();
+            EXPECT_EQ(outcome.status, MSG_MALFORMED_RESULT);
+            EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_MALFORMED_RESULT)});
+            EXPECT_EQ(outcome.page, PageStart());
+            EXPECT_EQ(notescore::CallCount(ORDINAL_IdTableDestroy), destroyed + 1);
+            EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), opened);
+            EXPECT_AUDIT_CLEAN();
+            misbehave::Reset();
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include "misbehaving_core.h"
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -18,6 +20,9 @@ struct Armed {
 };
 
 Armed readFault;
+Armed countFault;
+uint32_t guardedBuffer = 0;  // the handle whose lock yields guardedIds
+uint8_t* guardedIds = nullptr;
 Armed resultFault;
 bool copyEntries = false;
 
@@ -27,6 +32,20 @@ bool Fires(Armed& armed) {
         return false;
     }
     return --armed.countdown == 0;
+}
+
+// The bytes copied into room that ends where an unreadable page begins.
+uint8_t* AgainstGuardPage(const void* bytes, std::size_t size) {
+    static uint8_t* base = nullptr;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t room = 16 * page;  // the 65,535 IDs of a full read fit
+    if (base == nullptr) {
+        base = static_cast<uint8_t*>(mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        mprotect(base + room, page, PROT_NONE);
+    }
+    uint8_t* at = base + room - size;
+    std::memcpy(at, bytes, size);
+    return at;
 }
 
 template <typename Fn>
@@ -103,6 +122,10 @@ void FailReadKeepingBuffer(unsigned nth, Status status) {
     readFault = Armed{nth, status, 0};
 }
 
+void OverstateReadCount(unsigned nth, uint32_t count) {
+    countFault = Armed{nth, 0, count};
+}
+
 void ShortenResult(unsigned nth, uint32_t length) {
     resultFault = Armed{nth, 0, length};
 }
@@ -123,6 +146,8 @@ void Reset() {
     padding = Padding{};
     textEnd = TextEnd::Nul;
     readFault = Armed{};
+    countFault = Armed{};
+    guardedBuffer = 0;
     resultFault = Armed{};
     copyEntries = false;
 }
@@ -141,7 +166,21 @@ Status NOTESAPI CollectionReadEntries(uint16_t collection, void* position, uint1
     if (status == 0 && misbehave::Fires(misbehave::readFault)) {
         return misbehave::readFault.status;
     }
+    if (status == 0 && misbehave::Fires(misbehave::countFault) && buffer != nullptr && *buffer != 0) {
+        static auto lock = misbehave::Next<void*(NOTESAPI*)(uint32_t)>("OSLockHandle");
+        static auto unlock = misbehave::Next<uint16_t(NOTESAPI*)(uint32_t)>("OSUnlockHandle");
+        misbehave::guardedIds = misbehave::AgainstGuardPage(lock(*buffer), *returned * sizeof(NoteId));
+        unlock(*buffer);
+        misbehave::guardedBuffer = *buffer;
+        *returned = misbehave::countFault.length;
+    }
     return status;
+}
+
+void* NOTESAPI OSLockHandle(uint32_t handle) {
+    static auto next = misbehave::Next<decltype(&OSLockHandle)>("OSLockHandle");
+    void* locked = next(handle);
+    return locked != nullptr && handle != 0 && handle == misbehave::guardedBuffer ? misbehave::guardedIds : locked;
 }
 
 Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* result, uint32_t* resultLength,

@@ -1,5 +1,6 @@
 // A core that misbehaves on request, or behaves as another core may, for what the core's own
-// injection cannot make: a collection read that fails yet hands over its buffer, an
+// injection cannot make: a collection read that fails yet hands over its buffer, or that
+// claims more entries than it holds, an
 // evaluation that reports a result shorter than what its type word announces, text-list
 // entries handed back from the core's own storage rather than from inside the list, texts
 // that fill the room asked for, are said to be longer than they are, or end without a NUL.
@@ -16,6 +17,11 @@ namespace misbehave {
 // The nth collection read from now is made, then reported as failing with status; the
 // buffer it obtained is still handed back.
 void FailReadKeepingBuffer(unsigned nth, Status status);
+
+// The nth collection read from now reports count entries returned; the lock of its buffer
+// yields a copy of the buffer's real entries that ends right before a page that cannot be
+// read, so that a read past them faults.
+void OverstateReadCount(unsigned nth, uint32_t count);
 
 // The nth evaluation from now reports its result as length bytes long.
 void ShortenResult(unsigned nth, uint32_t length);
