@@ -46,15 +46,18 @@ public:
 
     // Makes this list hold copies of `count` items of `from`, in room of the arena (the
     // longer values too), so that a reader filling `from` note after note keeps its room and
-    // mostly finds the name it is about to read already there.
+    // mostly finds the name it is about to read already there. The list is marked as arena
+    // room as soon as it points there, and each item is counted once made, so that a copy
+    // that throws (a name, or the arena's next chunk) leaves a list its destructor can end.
     void AdoptIn(NoteArena& arena, const StoredItem* from, std::size_t count) {
         Release();
         items_ = static_cast<StoredItem*>(arena.Allocate(count * sizeof(StoredItem)));
+        inArena_ = true;
+        capacity_ = static_cast<uint32_t>(count);
         for (std::size_t i = 0; i < count; ++i) {
             new (items_ + i) StoredItem{from[i].name, ItemBytes(arena, from[i].bytes)};
+            size_ = static_cast<uint32_t>(i + 1);
         }
-        size_ = capacity_ = static_cast<uint32_t>(count);
-        inArena_ = true;
     }
 
     std::size_t size() const { return size_; }
