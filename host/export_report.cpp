@@ -71,8 +71,9 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
                                      : " (" + Grouped(before) + " documents were written before it)";
     if (place.status == MSG_WRITE_OUTPUT_FILE) {
         // Writes reach the file through a buffer, so the write that failed may hold rows of
-        // earlier documents: the page tells what reached it.
-        lines.push_back("the write failed while the filter wrote " + document + rows);
+        // earlier documents: the documents handed over are not what reached the file, which
+        // the page's own line tells.
+        lines.push_back("the write failed while the filter wrote " + document);
         return lines;
     }
     if (!a.noteOpened) {

@@ -111,8 +111,25 @@ void ReportFailure(Status status, const std::vector<std::string>& messages, cons
         Say(advice);
     }
     if (page.WrittenSince()) {
-        Say(page.Path() + " is incomplete: it holds " + Bytes(page.Bytes()) + ", what the filter wrote before it stopped");
+        long rows = page.WholeDataRows();
+        std::string whole = rows < 0    ? ""
+                            : rows == 1 ? " (1 whole data row)"
+                                        : " (" + std::to_string(rows) + " whole data rows)";
+        Say(page.Path() + " is incomplete: it holds " + Bytes(page.Bytes()) + whole +
+            ", what reached the file before the filter stopped");
+    } else if (page.NotAFile()) {
+        Say(page.Path() + " is not a file: what its reader got before the filter stopped is incomplete");
     }
+}
+
+// --help and --version write to standard output: a write that fails (a full disk, a closed
+// pipe) is a failed run, not a silent success.
+int FinishStandardOutput(const char* what) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Say(std::string("cannot write ") + what + " to standard output: " + std::strerror(errno));
+        return kExitExportFailed;
+    }
+    return kExitSuccess;
 }
 
 void WarnAboutLeftovers() {
@@ -134,12 +151,12 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     }
     if (options.help) {
         std::fputs(HelpText(program).c_str(), stdout);
-        return kExitSuccess;
+        return FinishStandardOutput("the help");
     }
     if (options.version) {
         std::printf("%s " TABULOR_VERSION_TEXT " (plays the Notes client for the " TABULOR_PRODUCT " export filter)\n",
                     program.c_str());
-        return kExitSuccess;
+        return FinishStandardOutput("the version");
     }
 
     std::string filterPath = options.filter.empty() ? DefaultFilterPath() : options.filter;
@@ -157,7 +174,10 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
 
     StartReadyingDialogs();
     PreparedView view;
-    if (!DescriptionReadable(options.description, error) || !view.Prepare(options.description, error)) {
+    SetLoadOnSignal(options.description.c_str());
+    bool prepared = DescriptionReadable(options.description, error) && view.Prepare(options.description, error);
+    SetLoadOnSignal(nullptr);
+    if (!prepared) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
@@ -214,7 +234,8 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
         ReportFailure(status, messages, activity, view, pageBefore, token);
         return kExitExportFailed;
     }
-    if (!pageBefore.WrittenSince()) {
+    // A FIFO or a device keeps nothing to look at: the filter's status and its writes tell.
+    if (!pageBefore.WrittenSince() && !pageBefore.NotAFile()) {
         Say("export failed: the filter returned 0 but wrote no page " + page);
         return kExitExportFailed;
     }

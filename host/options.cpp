@@ -184,7 +184,7 @@ std::string HelpText(const std::string& program) {
            "Exit statuses:\n"
            "  " + std::to_string(kExitSuccess) + "  the page was written\n"
            "  " + std::to_string(kExitExportFailed) + "  the export failed: the filter returned a status (shown with its meaning) or\n"
-           "     showed a message\n"
+           "     showed a message; or this text or the version could not be written\n"
            "  " + std::to_string(kExitUsage) + "  usage error, or the description file does not load (file:line:column: why)\n"
            "  " + std::to_string(kExitFilterNotLoadable) + "  the filter module cannot be loaded (the loader's reason is shown)\n"
            "  " + std::to_string(kExitCancelled) + "  the user pressed Cancel; no file is written\n"

@@ -4,11 +4,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
+
+#include "export/page_pieces.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,9 +37,43 @@ std::int64_t LastWriteTime(const std::string& path) {
 #endif
 }
 
+#if !defined(_WIN32)
+// The system's reason for a name it cannot even look up: a loop of symbolic links, a name
+// too long, a part of the path that is not a folder; for a symbolic link to nothing, why its
+// target cannot be created. Empty when the name can be looked up.
+std::string WhyNameCannotBeFollowed(const std::string& path, int links) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        return "";
+    }
+    if (errno != ENOENT) {
+        return std::strerror(errno);
+    }
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || links >= 8) {
+        return "";
+    }
+    std::error_code error;
+    fs::path target = fs::read_symlink(path, error);
+    if (error) {
+        return "";
+    }
+    fs::path resolved = target.is_absolute() ? target : fs::path(path).parent_path() / target;
+    return "it is a symbolic link to " + target.string() + ", which cannot be created: " +
+           WhyPageCannotBeCreated(resolved.string(), links + 1);
+}
+#endif
+
 }  // namespace
 
-std::string WhyPageCannotBeCreated(const std::string& path) {
+std::string WhyPageCannotBeCreated(const std::string& path, int links) {
+#if !defined(_WIN32)
+    std::string unfollowable = WhyNameCannotBeFollowed(path, links);
+    if (!unfollowable.empty()) {
+        return unfollowable;
+    }
+#else
+    (void)links;
+#endif
     std::error_code error;
     fs::path page(path);
     fs::file_status status = fs::status(page, error);
@@ -82,6 +120,34 @@ bool PageSnapshot::WrittenSince() const {
     }
     // The filter truncates the file it opens, so a page of this run differs in time or size.
     return !existed_ || LastWriteTime(path_) != time_ || fs::file_size(path_, error) != size_;
+}
+
+bool PageSnapshot::NotAFile() const {
+    std::error_code error;
+    fs::file_status status = fs::status(path_, error);
+    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+long PageSnapshot::WholeDataRows() const {
+    std::ifstream file(path_, std::ios::binary);
+    if (!file) {
+        return -1;
+    }
+    // Escaped document text never holds a row's end, so each one ends a whole row; the
+    // first ends the title row.
+    static constexpr char kRowEnd[] = PAGE_ROW_END;
+    constexpr std::size_t kRowEndBytes = sizeof kRowEnd - 1;
+    long rows = 0;
+    std::string carry;
+    char block[1 << 16];
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        std::string text = carry + std::string(block, static_cast<std::size_t>(file.gcount()));
+        for (std::size_t at = text.find(kRowEnd); at != std::string::npos; at = text.find(kRowEnd, at + kRowEndBytes)) {
+            ++rows;
+        }
+        carry = text.size() >= kRowEndBytes ? text.substr(text.size() - (kRowEndBytes - 1)) : text;
+    }
+    return rows > 0 ? rows - 1 : 0;
 }
 
 std::uintmax_t PageSnapshot::Bytes() const {

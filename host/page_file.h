@@ -9,8 +9,9 @@
 namespace host {
 
 // Why the system refuses to create or truncate the file at path, in its own words where it
-// has them: "no such folder: out/no", "it is a folder", "Permission denied", ...
-std::string WhyPageCannotBeCreated(const std::string& path);
+// has them: "no such folder: out/no", "it is a folder", "Permission denied", "Too many levels
+// of symbolic links", ... (links: the symbolic links followed to reach path).
+std::string WhyPageCannotBeCreated(const std::string& path, int links = 0);
 
 // The file before and after the export, to tell a page this run wrote from one an earlier
 // run left.
@@ -19,8 +20,13 @@ public:
     explicit PageSnapshot(std::string path);
     // True when the file exists and is not the one that was there before.
     bool WrittenSince() const;
+    // True when the path names something other than a file or a folder (a FIFO, a device):
+    // what the filter wrote went to whoever reads it, and the host cannot see it.
+    bool NotAFile() const;
     // Its size in bytes now (0 when it does not exist).
     std::uintmax_t Bytes() const;
+    // The data rows it holds whole (read back; -1 when it cannot be read).
+    long WholeDataRows() const;
     const std::string& Path() const { return path_; }
 
 private:

@@ -52,4 +52,8 @@ void SetTextOnSignal(const char* text);
 // line). The text must stay alive until it is set back to nullptr.
 void SetPageOnSignal(const char* page);
 
+// The description a fatal signal names, in a line saying it was being loaded and no page was
+// written, while it loads (nullptr: no line). The text must stay alive as for SetPageOnSignal.
+void SetLoadOnSignal(const char* description);
+
 }  // namespace host

@@ -26,6 +26,7 @@ const char* volatile g_pageOnSignal = nullptr;
 // The page as it was before the export, to tell in the handler whether this run wrote it.
 struct stat g_pageBefore {};
 volatile sig_atomic_t g_pageExisted = 0;
+const char* volatile g_loadOnSignal = nullptr;
 
 void OpenTerminal() {
     if (g_in >= 0) {
@@ -67,8 +68,14 @@ void OnEndingSignal(int sig) {
     if (text != nullptr && *text != '\0') {
         WriteAll(STDERR_FILENO, text, std::strlen(text));
     }
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    if (const char* description = g_loadOnSignal) {
+        for (const char* piece : {"tabulor-host: ended by ", name, " while loading ", description,
+                                  ": no page was written\n"}) {
+            WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+        }
+    }
     if (const char* page = g_pageOnSignal) {
-        const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
         // What the page holds now, as after a failed export; bytes still in the filter's
         // buffer never reach it.
         struct stat now {};
@@ -199,6 +206,10 @@ void SetPageOnSignal(const char* page) {
         g_pageExisted = stat(page, &g_pageBefore) == 0;
     }
     g_pageOnSignal = page;
+}
+
+void SetLoadOnSignal(const char* description) {
+    g_loadOnSignal = description;
 }
 
 }  // namespace host

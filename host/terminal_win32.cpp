@@ -64,4 +64,6 @@ void SetTextOnSignal(const char* /*text*/) {}
 
 void SetPageOnSignal(const char* /*page*/) {}
 
+void SetLoadOnSignal(const char* /*description*/) {}
+
 }  // namespace host

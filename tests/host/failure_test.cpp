@@ -31,6 +31,14 @@ TEST_F(HostRun, AFileSizeLimitIsAFailedWriteNotADeath) {
         EXPECT_NE(run.err.find(text), std::string::npos) << "missing: " << text << "\n" << run.err;
     }
     EXPECT_EQ(fs::file_size(page + ".html"), 8192u);
+    // What reached the file, not what the filter handed to its buffer.
+    std::string held = ReadFile(page + ".html");
+    int wholeRows = -1;
+    for (std::size_t at = held.find("</tr>"); at != std::string::npos; at = held.find("</tr>", at + 5)) ++wholeRows;
+    EXPECT_NE(run.err.find("it holds 8192 bytes (" + std::to_string(wholeRows) + " whole data rows), what reached the file"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("written before it"), std::string::npos) << run.err;
 }
 
 // Standard error into a pipe nobody reads any more (`tabulor-host ... 2>&1 | true`): the

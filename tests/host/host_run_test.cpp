@@ -80,7 +80,7 @@ const HostCase kCases[] = {
      {"message from the filter: Unable to open note.",
       "export failed: the filter returned status 770 = 0x0302 ERR_NOTE_NOT_FOUND (Note not found in the database)",
       "it stopped at document 0x8 (8), which could not be opened (1 document was written before it)",
-      "{dir}/page.html is incomplete: it holds "},
+      "{dir}/page.html is incomplete: it holds ", " (1 whole data row), what reached the file"},
      kAnyPage},
     {"the filter's message: more columns than it can export",
      {"--scope", "all", "-o", "{dir}/page", "{dir}/wide.json"}, 1,
@@ -94,7 +94,8 @@ const HostCase kCases[] = {
       "in Amount + Name: Amount is the number 3 here and Name is the text \"Ada\" here; \"+\" adds two numbers, "
       "joins two texts, or adds seconds to a time; to join a number or a time to text, convert it with @Text: "
       "@Text(Amount) + Name",
-      "{dir}/page.html is incomplete: it holds 567 bytes, what the filter wrote before it stopped"}, kAnyPage},
+      "{dir}/page.html is incomplete: it holds 567 bytes (0 whole data rows), what reached the file before the "
+      "filter stopped"}, kAnyPage},
     {"a formula's type error from an item no document holds",
      {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_item_formula.json"}, 1,
      {"ERR_FORMULA_TYPE", "in Nett * 2: Nett is empty text here: this document has no item Nett; \"*\" takes two "
