@@ -2,6 +2,8 @@
 // progress callback.
 #include "notescore/activity.h"
 
+#include <new>
+
 #include "activity_record.h"
 #include "registry.h"
 
@@ -84,7 +86,16 @@ void RecordFormulaCompile(const char* text, uint16_t length) {
     a.formulaCompiled = true;
     // assign keeps the string's room, so a long export allocates here only when a longer
     // formula comes.
-    a.formulaText.assign(text == nullptr ? "" : text, text == nullptr ? 0 : length);
+    try {
+        a.formulaText.assign(text == nullptr ? "" : text, text == nullptr ? 0 : length);
+    } catch (const std::bad_alloc&) {
+        a.formulaText.clear();  // the report then names no formula; the compile goes on
+        ++a.memoryRanOut;
+    }
+}
+
+void RecordMemoryRanOut() {
+    ++State().activity.memoryRanOut;
 }
 
 }  // namespace detail

@@ -11,5 +11,6 @@ void RecordNoteAsked(uint32_t noteId);  // 2011 NoteOpen called
 void RecordNoteOpened();                // 2011 NoteOpen succeeded
 void RecordCellStarted();               // 2062 ItemLookup as a presence lookup
 void RecordFormulaCompile(const char* text, uint16_t length);  // 2040 FormulaCompile
+void RecordMemoryRanOut();  // an operation failed for want of memory
 
 }  // namespace notescore::detail

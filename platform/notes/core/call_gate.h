@@ -38,4 +38,7 @@ inline std::optional<Status> EnterCall(uint16_t ordinal, uint32_t handle) {
 // True when a test asked for this lock of the handle to yield null.
 bool LockShouldFail(uint32_t handle);
 
+// True when a test asked for the note arena's chunk being taken now to be refused.
+bool ArenaChunkShouldFail();
+
 }  // namespace notescore::detail

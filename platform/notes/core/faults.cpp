@@ -27,6 +27,7 @@ struct FaultState {
     std::map<uint32_t, unsigned> locks;
     std::map<uint32_t, std::vector<LockFault>> lockFaults;
     std::vector<TraceEvent> trace;
+    unsigned chunksToRefuse = 0;  // the chunk asked for when it reaches 1 is refused
 };
 
 using detail::g_gate;
@@ -67,7 +68,12 @@ void NullLock(uint32_t handle, unsigned nth) {
     s.lockFaults[handle].push_back({s.locks[handle] + (nth == 0 ? 1 : nth)});
 }
 
+void FailArenaChunk(unsigned nth) {
+    State().chunksToRefuse = nth == 0 ? 1 : nth;
+}
+
 void ClearFaults() {
+    State().chunksToRefuse = 0;
     for (const auto& entry : State().callFaults) {
         Arm(entry.first, false);
     }
@@ -125,6 +131,11 @@ std::optional<Status> EnterCallSlow(uint16_t ordinal, uint32_t handle) {
         Arm(ordinal, false);
     }
     return std::nullopt;
+}
+
+bool ArenaChunkShouldFail() {
+    unsigned& left = State().chunksToRefuse;
+    return left != 0 && --left == 0;
 }
 
 bool LockShouldFail(uint32_t handle) {

@@ -22,11 +22,16 @@ public:
 
     bool Contains(uint32_t handle) const { return handle != 0 && table_[Probe(handle)].handle != 0; }
 
-    // Adds a handle that is not in the map (and not 0).
-    void Insert(uint32_t handle, uint32_t slot) {
+    // Makes room for one more handle, so that the next Insert cannot throw.
+    void Reserve() {
         if ((count_ + 1) * 2 > table_.size()) {
             Grow();
         }
+    }
+
+    // Adds a handle that is not in the map (and not 0).
+    void Insert(uint32_t handle, uint32_t slot) {
+        Reserve();
         table_[Probe(handle)] = Entry{handle, slot};
         ++count_;
     }

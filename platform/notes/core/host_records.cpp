@@ -37,6 +37,9 @@ void HostColumns::Release() {
 
 bool HostColumns::Build(const std::vector<ColumnSpec>& columns, FormulaError* error) {
     Release();
+    // Room for every block first, so that no push can throw with a block in hand (the
+    // destructor frees the blocks of a build that threw).
+    blocks_.reserve(columns.size() * 3);
     std::vector<uint8_t> bytes(columns.size() * kColDescSize, 0);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const ColumnSpec& column = columns[i];

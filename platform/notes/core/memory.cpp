@@ -1,11 +1,13 @@
 // Memory handles: 182 OSLockHandle, 183 OSUnlockHandle, 143 OSFreeHandle, and the
 // host-side allocation API.
 #include <algorithm>
+#include <new>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "call_gate.h"
+#include "memory_guard.h"
 #include "memory_internal.h"
 #include "notes_api.h"
 #include "notescore/memory.h"
@@ -78,22 +80,39 @@ void NoteLocked(uint32_t handle) {
 
 }  // namespace
 
+namespace {
+
+// A new block holding size bytes (of data, or zeros); a block whose bytes cannot be had
+// is not left registered.
+template <typename Label>
+uint32_t MakeBlock(Owner owner, const void* data, std::size_t size, Label label, bool empty = false) {
+    uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, std::move(label));
+    try {
+        ObjectRecord& record = *FindObject(handle, ObjectKind::MemoryBlock);
+        if (empty) {
+            record.bytes.reserve(1);
+        } else {
+            Fill(record, data, size);
+        }
+        return Track(handle);
+    } catch (const std::bad_alloc&) {
+        UnregisterObject(handle);
+        throw;
+    }
+}
+
+}  // namespace
+
 uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, const char* label) {
-    uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, label);
-    Fill(*FindObject(handle, ObjectKind::MemoryBlock), data, size);
-    return Track(handle);
+    return MakeBlock(owner, data, size, label);
 }
 
 uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, std::string label) {
-    uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, std::move(label));
-    Fill(*FindObject(handle, ObjectKind::MemoryBlock), data, size);
-    return Track(handle);
+    return MakeBlock(owner, data, size, std::move(label));
 }
 
 uint32_t AllocEmptyBlock(Owner owner, const char* label) {
-    uint32_t handle = RegisterObject(ObjectKind::MemoryBlock, owner, label);
-    FindObject(handle, ObjectKind::MemoryBlock)->bytes.reserve(1);
-    return Track(handle);
+    return MakeBlock(owner, nullptr, 0, label, true);
 }
 
 std::vector<uint8_t>* BlockBytes(uint32_t handle) {
@@ -174,66 +193,72 @@ using notescore::detail::NoteViolation;
 extern "C" {
 
 void* NOTESAPI OSLockHandle(uint32_t handle) {
-    if (detail::EnterCall(ORDINAL_OSLockHandle, handle)) {
-        // Like a lock that yields null: the unlock that pairs with it is not misuse.
-        if (detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock)) {
-            ++record->failedLocks;
+    return detail::OrWhenMemoryRunsOut<void*>(nullptr, [&]() -> void* {
+        if (detail::EnterCall(ORDINAL_OSLockHandle, handle)) {
+            // Like a lock that yields null: the unlock that pairs with it is not misuse.
+            if (detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock)) {
+                ++record->failedLocks;
+            }
+            return nullptr;
         }
-        return nullptr;
-    }
-    detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
-    if (record == nullptr) {
-        NoteViolation("lock of handle " + std::to_string(handle) + ", which is not a live memory block");
-        return nullptr;
-    }
-    if (detail::LockShouldFail(handle)) {
-        ++record->failedLocks;
-        return nullptr;
-    }
-    ++record->locks;
-    detail::NoteLocked(handle);
-    return record->bytes.data();
+        detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+        if (record == nullptr) {
+            NoteViolation("lock of handle " + std::to_string(handle) + ", which is not a live memory block");
+            return nullptr;
+        }
+        if (detail::LockShouldFail(handle)) {
+            ++record->failedLocks;
+            return nullptr;
+        }
+        ++record->locks;
+        detail::NoteLocked(handle);
+        return record->bytes.data();
+    });
 }
 
 uint16_t NOTESAPI OSUnlockHandle(uint32_t handle) {
-    if (auto injected = detail::EnterCall(ORDINAL_OSUnlockHandle, handle)) {
-        return *injected;
-    }
-    detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
-    if (record == nullptr) {
-        NoteViolation("unlock of handle " + std::to_string(handle) + ", which is not a live memory block");
-        return ERR_INVALID_HANDLE;
-    }
-    if (record->failedLocks > 0) {
-        --record->failedLocks;  // the lock it pairs with yielded null
+    return detail::OrWhenMemoryRunsOut<uint16_t>(ERR_NO_MEMORY, [&]() -> uint16_t {
+        if (auto injected = detail::EnterCall(ORDINAL_OSUnlockHandle, handle)) {
+            return *injected;
+        }
+        detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+        if (record == nullptr) {
+            NoteViolation("unlock of handle " + std::to_string(handle) + ", which is not a live memory block");
+            return ERR_INVALID_HANDLE;
+        }
+        if (record->failedLocks > 0) {
+            --record->failedLocks;  // the lock it pairs with yielded null
+            return 0;
+        }
+        if (record->locks == 0) {
+            NoteViolation("unlock of handle " + std::to_string(handle) + " (" + record->Label() + "), which is not locked");
+            return ERR_NOT_LOCKED;
+        }
+        --record->locks;
         return 0;
-    }
-    if (record->locks == 0) {
-        NoteViolation("unlock of handle " + std::to_string(handle) + " (" + record->Label() + "), which is not locked");
-        return ERR_NOT_LOCKED;
-    }
-    --record->locks;
-    return 0;
+    });
 }
 
 uint16_t NOTESAPI OSFreeHandle(uint32_t handle) {
-    if (auto injected = detail::EnterCall(ORDINAL_OSFreeHandle, handle)) {
-        return *injected;
-    }
-    detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
-    if (record == nullptr) {
-        NoteViolation("free of handle " + std::to_string(handle) + ", which is not a live memory block");
-        return ERR_INVALID_HANDLE;
-    }
-    if (record->owner == Owner::Host) {
-        NoteViolation("the library freed handle " + std::to_string(handle) + " (" + record->Label() +
-                      "), which belongs to the host");
-    }
-    if (record->locks != 0) {
-        NoteViolation("free of handle " + std::to_string(handle) + " (" + record->Label() + ") while it is locked");
-    }
-    detail::UnregisterObject(handle);
-    return 0;
+    return detail::OrWhenMemoryRunsOut<uint16_t>(ERR_NO_MEMORY, [&]() -> uint16_t {
+        if (auto injected = detail::EnterCall(ORDINAL_OSFreeHandle, handle)) {
+            return *injected;
+        }
+        detail::ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+        if (record == nullptr) {
+            NoteViolation("free of handle " + std::to_string(handle) + ", which is not a live memory block");
+            return ERR_INVALID_HANDLE;
+        }
+        if (record->owner == Owner::Host) {
+            NoteViolation("the library freed handle " + std::to_string(handle) + " (" + record->Label() +
+                          "), which belongs to the host");
+        }
+        if (record->locks != 0) {
+            NoteViolation("free of handle " + std::to_string(handle) + " (" + record->Label() + ") while it is locked");
+        }
+        detail::UnregisterObject(handle);
+        return 0;
+    });
 }
 
 }  // extern "C"

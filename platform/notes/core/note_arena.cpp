@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "call_gate.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -82,6 +84,9 @@ void* NoteArena::Allocate(std::size_t size, std::size_t align) {
             chunkSize *= 2;
         }
         chunks_.reserve(chunks_.size() + 1);  // so that the push below cannot lose the chunk
+        if (ArenaChunkShouldFail()) {
+            throw std::bad_alloc();
+        }
         void* base = TakeChunk(chunkSize);
         chunks_.push_back(Chunk{base, chunkSize});
         next_ = static_cast<char*>(base);

@@ -2,6 +2,7 @@
 #include "registry.h"
 
 #include <algorithm>
+#include <new>
 #include <sstream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,7 +49,8 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
     while (r.nextHandle == 0 || t.map.Contains(r.nextHandle)) {
         ++r.nextHandle;
     }
-    uint32_t handle = r.nextHandle++;
+    // What can run out of memory comes first, so that a throw leaves the registry as it was.
+    t.map.Reserve();
     uint32_t slot;
     std::vector<uint32_t>& free = kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots;
     if (!free.empty()) {
@@ -56,9 +58,15 @@ uint32_t Register(ObjectKind kind, Owner owner, const char* labelText, std::stri
         free.pop_back();
     } else {
         slot = static_cast<uint32_t>(t.pool.size());
-        t.pool.grow();
         t.handles.push_back(0);
+        try {
+            t.pool.grow();
+        } catch (const std::bad_alloc&) {
+            t.handles.pop_back();
+            throw;
+        }
     }
+    uint32_t handle = r.nextHandle++;
     ObjectRecord& record = t.pool[slot];
     record.kind = kind;
     record.owner = owner;
@@ -121,14 +129,18 @@ bool UnregisterObject(uint32_t handle) {
     if (record.bytes.capacity() > kKeptBufferBytes) {
         std::vector<uint8_t>().swap(record.bytes);
     }
-    record.ownLabel.clear();
+    std::string().swap(record.ownLabel);  // a freed slot keeps no room of its label
     record.object = nullptr;
     record.objectBase = nullptr;
     record.itemHint = 0;
     record.shared.reset();
     t.handles[slot] = 0;
     ++t.forgotten;
-    (record.kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots).push_back(slot);
+    try {
+        (record.kind == ObjectKind::MemoryBlock ? r.freeBlockSlots : r.freeSlots).push_back(slot);
+    } catch (const std::bad_alloc&) {
+        // The slot is not used again: a release never fails for want of memory.
+    }
     return true;
 }
 

@@ -67,7 +67,8 @@ public:
     std::size_t size() const { return size_; }
     void grow() {
         if ((size_ & kMask) == 0) {
-            chunks_.emplace_back(new ObjectRecord[std::size_t{1} << kChunkBits]);
+            std::unique_ptr<ObjectRecord[]> chunk(new ObjectRecord[std::size_t{1} << kChunkBits]);
+            chunks_.push_back(std::move(chunk));  // a push that throws still frees the chunk
         }
         ++size_;
     }

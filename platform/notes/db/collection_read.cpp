@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "call_gate.h"
+#include "memory_guard.h"
 #include "db_state.h"
 #include "memory_internal.h"
 #include "notes_api.h"
@@ -60,65 +61,67 @@ Status NOTESAPI CollectionReadEntries(uint16_t collection, void* position, uint1
                                       uint16_t returnNavigator, uint32_t returnCount, uint32_t returnMask,
                                       uint32_t* buffer, uint16_t* bufferLength, uint32_t* skipped, uint32_t* returned,
                                       uint16_t* signalFlags) {
-    // Entries are read forward in view order and only their IDs are returned, whatever
-    // navigators and mask are asked for.
-    (void)skipNavigator;
-    (void)returnNavigator;
-    (void)returnMask;
-    if (auto injected = detail::EnterCall(ORDINAL_CollectionReadEntries, collection)) {
-        return *injected;
-    }
-    auto& collections = detail::Db().collections;
-    auto found = collections.find(collection);
-    if (found == collections.end() || detail::FindDatabase(found->second.database) == nullptr) {
-        return ERR_COLLECTION_INVALID;
-    }
-    if (position == nullptr || buffer == nullptr) {
-        return ERR_BAD_ARGUMENT;
-    }
-    auto* record = static_cast<uint8_t*>(position);
-    uint32_t current = 0;
-    if (!ReadPosition(record, collection, current)) {
-        return ERR_BAD_ARGUMENT;
-    }
-    const std::vector<NoteId>& entries = found->second.entries;
-    const auto total = static_cast<uint32_t>(entries.size());
-    current = std::min(current, total);
+    return detail::FailingWithoutMemory([&]() -> Status {
+        // Entries are read forward in view order and only their IDs are returned, whatever
+        // navigators and mask are asked for.
+        (void)skipNavigator;
+        (void)returnNavigator;
+        (void)returnMask;
+        if (auto injected = detail::EnterCall(ORDINAL_CollectionReadEntries, collection)) {
+            return *injected;
+        }
+        auto& collections = detail::Db().collections;
+        auto found = collections.find(collection);
+        if (found == collections.end() || detail::FindDatabase(found->second.database) == nullptr) {
+            return ERR_COLLECTION_INVALID;
+        }
+        if (position == nullptr || buffer == nullptr) {
+            return ERR_BAD_ARGUMENT;
+        }
+        auto* record = static_cast<uint8_t*>(position);
+        uint32_t current = 0;
+        if (!ReadPosition(record, collection, current)) {
+            return ERR_BAD_ARGUMENT;
+        }
+        const std::vector<NoteId>& entries = found->second.entries;
+        const auto total = static_cast<uint32_t>(entries.size());
+        current = std::min(current, total);
 
-    uint32_t moved = std::min<uint32_t>(skipCount, total - current);
-    uint32_t target = current + moved;
-    // A skip that runs off the end leaves nothing to return; still before the first entry
-    // after a skip of 0, reading starts at the first.
-    bool pastEnd = moved < skipCount;
-    uint32_t start = pastEnd ? total + 1 : (target == 0 ? 1 : target);
+        uint32_t moved = std::min<uint32_t>(skipCount, total - current);
+        uint32_t target = current + moved;
+        // A skip that runs off the end leaves nothing to return; still before the first entry
+        // after a skip of 0, reading starts at the first.
+        bool pastEnd = moved < skipCount;
+        uint32_t start = pastEnd ? total + 1 : (target == 0 ? 1 : target);
 
-    uint32_t want = std::min(returnCount, std::max<uint32_t>(detail::Db().readCap, 1));
-    if (bufferLength != nullptr) {
-        want = std::min(want, kMaxIdsInLength);
-    }
-    uint32_t available = start <= total ? total - start + 1 : 0;
-    uint32_t count = std::min(want, available);
+        uint32_t want = std::min(returnCount, std::max<uint32_t>(detail::Db().readCap, 1));
+        if (bufferLength != nullptr) {
+            want = std::min(want, kMaxIdsInLength);
+        }
+        uint32_t available = start <= total ? total - start + 1 : 0;
+        uint32_t count = std::min(want, available);
 
-    *buffer = 0;
-    if (count != 0) {
-        const NoteId* first = entries.data() + (start - 1);
-        *buffer = detail::AllocBlock(Owner::Library, first, count * sizeof(uint32_t), "collection buffer");
-        target = start + count - 1;
-    }
-    WritePosition(record, collection, target);
-    if (bufferLength != nullptr) {
-        *bufferLength = static_cast<uint16_t>(count * sizeof(uint32_t));
-    }
-    if (skipped != nullptr) {
-        *skipped = moved;
-    }
-    if (returned != nullptr) {
-        *returned = count;
-    }
-    if (signalFlags != nullptr) {
-        *signalFlags = target < total ? kSignalMoreToDo : 0;
-    }
-    return 0;
+        *buffer = 0;
+        if (count != 0) {
+            const NoteId* first = entries.data() + (start - 1);
+            *buffer = detail::AllocBlock(Owner::Library, first, count * sizeof(uint32_t), "collection buffer");
+            target = start + count - 1;
+        }
+        WritePosition(record, collection, target);
+        if (bufferLength != nullptr) {
+            *bufferLength = static_cast<uint16_t>(count * sizeof(uint32_t));
+        }
+        if (skipped != nullptr) {
+            *skipped = moved;
+        }
+        if (returned != nullptr) {
+            *returned = count;
+        }
+        if (signalFlags != nullptr) {
+            *signalFlags = target < total ? kSignalMoreToDo : 0;
+        }
+        return 0;
+    });
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include "notescore/database.h"
 
 #include <cstring>
+#include <new>
 
 #include "call_gate.h"
 #include "db_state.h"
@@ -140,11 +141,17 @@ uint32_t CreateDatabase(std::string_view title) {
         label += " \"" + std::string(title) + "\"";
     }
     uint32_t handle = detail::RegisterObject(ObjectKind::Database, Owner::Host, std::move(label));
-    detail::Database& db = Db().databases[handle];
-    db = detail::Database{};
-    db.title = std::string(title);
-    // The map's nodes never move, so the record may point at the state.
-    detail::FindObject(handle, ObjectKind::Database)->object = &db;
+    try {
+        detail::Database& db = Db().databases[handle];
+        db = detail::Database{};
+        db.title = std::string(title);
+        // The map's nodes never move, so the record may point at the state.
+        detail::FindObject(handle, ObjectKind::Database)->object = &db;
+    } catch (const std::bad_alloc&) {
+        Db().databases.erase(handle);
+        detail::UnregisterObject(handle);
+        throw;
+    }
     return handle;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "call_gate.h"
+#include "memory_guard.h"
 #include "notes_api.h"
 #include "notescore/database.h"
 #include "notescore/status.h"
@@ -90,6 +91,9 @@ struct IdTable {
             }
             hashed = true;
         }
+        if (ids.size() == ids.capacity()) {
+            ids.reserve(ids.size() * 2 + 1);  // room first: a member whose push threw would be lost
+        }
         if (!members.Insert(id)) {
             return false;
         }
@@ -131,7 +135,12 @@ IdTable* FindTable(uint32_t handle) {
 
 uint32_t NewTable(Owner owner, std::string label) {
     uint32_t handle = detail::RegisterObject(ObjectKind::IdTable, owner, std::move(label));
-    Tables()[handle] = IdTable{};
+    try {
+        Tables()[handle] = IdTable{};
+    } catch (const std::bad_alloc&) {
+        detail::UnregisterObject(handle);
+        throw;
+    }
     return handle;
 }
 
@@ -148,9 +157,14 @@ void NoteMisuse(const char* operation, uint32_t handle) {
 
 uint32_t HostCreateIdTable(const std::vector<NoteId>& ids) {
     uint32_t handle = NewTable(Owner::Host, "host ID table");
-    IdTable& table = Tables()[handle];
-    for (uint32_t id : ids) {
-        table.Insert(id);
+    try {
+        IdTable& table = Tables()[handle];
+        for (uint32_t id : ids) {
+            table.Insert(id);
+        }
+    } catch (const std::bad_alloc&) {
+        DropTable(handle);
+        throw;
     }
     return handle;
 }
@@ -186,8 +200,10 @@ Status NOTESAPI IdTableCreate(uint32_t alignment, uint32_t* table) {
     if (table == nullptr) {
         return ERR_BAD_ARGUMENT;
     }
-    *table = NewTable(Owner::Library, "ID table");
-    return 0;
+    return detail::FailingWithoutMemory([&] {
+        *table = NewTable(Owner::Library, "ID table");
+        return Status{0};
+    });
 }
 
 Status NOTESAPI IdTableInsert(uint32_t table, uint32_t id, int32_t* inserted) {
@@ -199,54 +215,60 @@ Status NOTESAPI IdTableInsert(uint32_t table, uint32_t id, int32_t* inserted) {
         NoteMisuse("insert into", table);
         return ERR_ID_TABLE_INVALID;
     }
-    bool isNew = found->Insert(id);
-    if (inserted != nullptr) {
-        *inserted = isNew ? 1 : 0;
-    }
-    return 0;
+    return detail::FailingWithoutMemory([&] {
+        bool isNew = found->Insert(id);
+        if (inserted != nullptr) {
+            *inserted = isNew ? 1 : 0;
+        }
+        return Status{0};
+    });
 }
 
 int32_t NOTESAPI IdTableScan(uint32_t table, int32_t first, uint32_t* id) {
-    if (detail::EnterCall(ORDINAL_IdTableScan, table)) {
-        return 0;
-    }
-    IdTable* found = FindTable(table);
-    if (found == nullptr) {
-        NoteMisuse("scan", table);
-        return 0;
-    }
-    if (id == nullptr) {
-        return 0;
-    }
-    if (first != 0) {
-        found->scanStarted = false;
-        found->next = 0;
-    }
-    const std::vector<uint32_t>& ids = found->Sorted();
-    if (found->next >= ids.size()) {
-        return 0;
-    }
-    found->scanStarted = true;
-    found->lastYielded = ids[found->next];
-    *id = ids[found->next++];
-    return 1;
+    return detail::OrWhenMemoryRunsOut<int32_t>(0, [&]() -> int32_t {
+        if (detail::EnterCall(ORDINAL_IdTableScan, table)) {
+            return 0;
+        }
+        IdTable* found = FindTable(table);
+        if (found == nullptr) {
+            NoteMisuse("scan", table);
+            return 0;
+        }
+        if (id == nullptr) {
+            return 0;
+        }
+        if (first != 0) {
+            found->scanStarted = false;
+            found->next = 0;
+        }
+        const std::vector<uint32_t>& ids = found->Sorted();
+        if (found->next >= ids.size()) {
+            return 0;
+        }
+        found->scanStarted = true;
+        found->lastYielded = ids[found->next];
+        *id = ids[found->next++];
+        return 1;
+    });
 }
 
 Status NOTESAPI IdTableDestroy(uint32_t table) {
-    if (auto injected = detail::EnterCall(ORDINAL_IdTableDestroy, table)) {
-        return *injected;
-    }
-    detail::ObjectRecord* record = detail::FindObject(table, ObjectKind::IdTable);
-    if (record == nullptr) {
-        NoteMisuse("destroy", table);
-        return ERR_ID_TABLE_INVALID;
-    }
-    if (record->owner == Owner::Host) {
-        detail::NoteViolation("the library destroyed ID table " + std::to_string(table) + " (" + record->Label() +
-                              "), which belongs to the host");
-    }
-    DropTable(table);
-    return 0;
+    return detail::FailingWithoutMemory([&]() -> Status {
+        if (auto injected = detail::EnterCall(ORDINAL_IdTableDestroy, table)) {
+            return *injected;
+        }
+        detail::ObjectRecord* record = detail::FindObject(table, ObjectKind::IdTable);
+        if (record == nullptr) {
+            NoteMisuse("destroy", table);
+            return ERR_ID_TABLE_INVALID;
+        }
+        if (record->owner == Owner::Host) {
+            detail::NoteViolation("the library destroyed ID table " + std::to_string(table) + " (" + record->Label() +
+                                  "), which belongs to the host");
+        }
+        DropTable(table);
+        return 0;
+    });
 }
 
 }  // extern "C"

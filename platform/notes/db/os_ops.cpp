@@ -11,6 +11,7 @@
 #endif
 
 #include "call_gate.h"
+#include "memory_guard.h"
 #include "db_state.h"
 #include "notes_api.h"
 #include "notescore/database.h"
@@ -82,38 +83,42 @@ using namespace notescore;
 extern "C" {
 
 void* NOTESAPI OSGetMessageRoutine(uint16_t code) {
-    if (detail::EnterCall(ORDINAL_OSGetMessageRoutine, 0)) {
-        return nullptr;
-    }
-    if (code != MESSAGE_ROUTINE_CODE || Os().routine == nullptr) {
-        return nullptr;
-    }
-    return reinterpret_cast<void*>(Os().routine);
+    return detail::OrWhenMemoryRunsOut<void*>(nullptr, [&]() -> void* {
+        if (detail::EnterCall(ORDINAL_OSGetMessageRoutine, 0)) {
+            return nullptr;
+        }
+        if (code != MESSAGE_ROUTINE_CODE || Os().routine == nullptr) {
+            return nullptr;
+        }
+        return reinterpret_cast<void*>(Os().routine);
+    });
 }
 
 uint16_t NOTESAPI OSLoadString(uint32_t module, uint16_t number, char* buffer, uint16_t max) {
-    if (!detail::BeginTextOut(ORDINAL_OSLoadString, module, buffer)) {
-        return 0;
-    }
-    void* instance = ModuleFromToken(module);
-    if (instance == nullptr) {
-        return 0;
-    }
-#if defined(NOTESCORE_LOADS_STRINGS)
-    // bufferMax counts the NUL: max characters and the terminator fit in max + 1 bytes.
-    int copied = LoadStringA(static_cast<HINSTANCE>(instance), number, buffer, static_cast<int>(max) + 1);
-    if (copied <= 0) {
-        buffer[0] = '\0';
-        return 0;
-    }
-    auto length = static_cast<uint16_t>(std::min<int>(copied, max));
-    buffer[length] = '\0';
-    return length;
-#else
-    (void)number;
-    (void)max;
-    return 0;  // this build has no string tables to read
-#endif
+    return detail::OrWhenMemoryRunsOut<uint16_t>(0, [&]() -> uint16_t {
+        if (!detail::BeginTextOut(ORDINAL_OSLoadString, module, buffer)) {
+            return 0;
+        }
+        void* instance = ModuleFromToken(module);
+        if (instance == nullptr) {
+            return 0;
+        }
+    #if defined(NOTESCORE_LOADS_STRINGS)
+        // bufferMax counts the NUL: max characters and the terminator fit in max + 1 bytes.
+        int copied = LoadStringA(static_cast<HINSTANCE>(instance), number, buffer, static_cast<int>(max) + 1);
+        if (copied <= 0) {
+            buffer[0] = '\0';
+            return 0;
+        }
+        auto length = static_cast<uint16_t>(std::min<int>(copied, max));
+        buffer[length] = '\0';
+        return length;
+    #else
+        (void)number;
+        (void)max;
+        return 0;  // this build has no string tables to read
+    #endif
+    });
 }
 
 }  // extern "C"

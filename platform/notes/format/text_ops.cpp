@@ -5,6 +5,7 @@
 #include <string>
 
 #include "call_gate.h"
+#include "memory_guard.h"
 #include "notes_api.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
@@ -27,36 +28,40 @@ extern "C" {
 
 Status NOTESAPI NumberToText(const void* /*settings*/, const NumberFormat* format, const double* number, char* buffer,
                              uint16_t max, uint16_t* length) {
-    if (auto injected = detail::EnterCall(ORDINAL_NumberToText, 0)) {
-        return *injected;
-    }
-    if (format == nullptr || number == nullptr || buffer == nullptr || length == nullptr) {
-        return ERR_BAD_ARGUMENT;
-    }
-    double value;
-    std::memcpy(&value, number, sizeof value);  // the caller's number need not be aligned
-    std::string text;
-    if (Status status = detail::FormatNumberWithin(*format, value, max, text)) {
-        return status;
-    }
-    return PutText(text, buffer, max, length);
+    return detail::FailingWithoutMemory([&]() -> Status {
+        if (auto injected = detail::EnterCall(ORDINAL_NumberToText, 0)) {
+            return *injected;
+        }
+        if (format == nullptr || number == nullptr || buffer == nullptr || length == nullptr) {
+            return ERR_BAD_ARGUMENT;
+        }
+        double value;
+        std::memcpy(&value, number, sizeof value);  // the caller's number need not be aligned
+        std::string text;
+        if (Status status = detail::FormatNumberWithin(*format, value, max, text)) {
+            return status;
+        }
+        return PutText(text, buffer, max, length);
+    });
 }
 
 Status NOTESAPI TimeToText(const void* /*settings*/, const TimeFormat* format, const TimeDate* time, char* buffer,
                            uint16_t max, uint16_t* length) {
-    if (auto injected = detail::EnterCall(ORDINAL_TimeToText, 0)) {
-        return *injected;
-    }
-    if (time == nullptr || buffer == nullptr || length == nullptr) {
-        return ERR_BAD_ARGUMENT;
-    }
-    TimeDate value;
-    std::memcpy(&value, time, sizeof value);
-    std::string text;
-    if (Status status = FormatTime(format, value, text)) {
-        return status;
-    }
-    return PutText(text, buffer, max, length);
+    return detail::FailingWithoutMemory([&]() -> Status {
+        if (auto injected = detail::EnterCall(ORDINAL_TimeToText, 0)) {
+            return *injected;
+        }
+        if (time == nullptr || buffer == nullptr || length == nullptr) {
+            return ERR_BAD_ARGUMENT;
+        }
+        TimeDate value;
+        std::memcpy(&value, time, sizeof value);
+        std::string text;
+        if (Status status = FormatTime(format, value, text)) {
+            return status;
+        }
+        return PutText(text, buffer, max, length);
+    });
 }
 
 }  // extern "C"

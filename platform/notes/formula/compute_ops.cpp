@@ -3,6 +3,7 @@
 // lately, never changed): the caller may free the compiled block while it lives.
 #include <new>
 
+#include "activity_record.h"
 #include "call_gate.h"
 #include "evaluator.h"
 #include "memory_internal.h"
@@ -68,6 +69,7 @@ Status NOTESAPI ComputeStart(uint16_t flags, const void* compiled, uint32_t* com
         *computation = handle;
         return 0;
     } catch (const std::bad_alloc&) {
+        detail::RecordMemoryRanOut();
         return ERR_NO_MEMORY;
     }
 }
@@ -122,6 +124,7 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
         PutFlag(noteModified, false);  // formulas here never assign items
         return 0;
     } catch (const std::bad_alloc&) {
+        detail::RecordMemoryRanOut();
         return ERR_NO_MEMORY;
     }
 }

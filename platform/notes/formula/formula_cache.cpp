@@ -57,6 +57,9 @@ const std::vector<uint8_t>* RecentCompile(std::string_view source) {
 
 void RememberCompile(std::string_view source, const std::vector<uint8_t>& bytes) {
     CompileEntry& entry = TheCaches().compiles[SourceSlot(source)];
+    // Unused until both are in: a copy that throws must not pair one source's text with
+    // another's bytes.
+    entry.used = false;
     entry.source.assign(source.data(), source.size());
     entry.bytes = bytes;
     entry.used = true;

@@ -63,6 +63,7 @@ Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char
         Put(compiledLength, static_cast<uint16_t>(bytes->size()));
         return 0;
     } catch (const std::bad_alloc&) {
+        detail::RecordMemoryRanOut();
         return ERR_NO_MEMORY;
     }
 }
@@ -91,6 +92,7 @@ Status NOTESAPI FormulaDecompile(const void* compiled, int32_t flag, uint32_t* t
         }
         return 0;
     } catch (const std::bad_alloc&) {
+        detail::RecordMemoryRanOut();
         return ERR_NO_MEMORY;
     }
 }

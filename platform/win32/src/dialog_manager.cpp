@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <new>
 #include <set>
 
 #include "emu_state.h"
@@ -42,6 +43,7 @@ struct User {
     HWND host = nullptr;
     std::set<std::string> classes;  // registered beyond the built-in ones, upper case
     int nesting = 0;
+    bool outOfMemory = false;  // a dialog failed for want of memory
 };
 
 User& TheUser() {
@@ -431,6 +433,10 @@ bool RunFailed() {
     return TheUser().failed;
 }
 
+bool RanOutOfMemory() {
+    return TheUser().outOfMemory;
+}
+
 std::string RunError() {
     return TheUser().error;
 }
@@ -479,8 +485,9 @@ using namespace win32emu;
 
 extern "C" {
 
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
-                               LPARAM initParam) {
+namespace {
+
+INT_PTR ShowDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam) {
     User& user = TheUser();
     if (!IS_INTRESOURCE(templateName)) {
         return Fail(0, ERROR_RESOURCE_NAME_NOT_FOUND,
@@ -489,6 +496,9 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     auto id = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(templateName));
     if (user.failed && user.policy == AbandonPolicy::FailDialog) {
         return Fail(id, ERROR_INVALID_PARAMETER, "the run has already failed: " + user.error);
+    }
+    if (user.outOfMemory) {  // the user's script is out of step with the dialogs now
+        return Fail(id, ERROR_NOT_ENOUGH_MEMORY, "an earlier dialog failed for want of memory");
     }
     if (dialogProc == nullptr) {
         return Fail(id, ERROR_INVALID_PARAMETER, "no dialog procedure");
@@ -555,6 +565,21 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
         return Close(window, focusBefore, true);
     }
     return Run(window, focusBefore);
+}
+
+}  // namespace
+
+// Its caller is C and cannot catch: memory that runs out while a dialog is shown fails the
+// dialog (-1, as Windows does), and the run remembers why.
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
+                               LPARAM initParam) {
+    try {
+        return ShowDialog(instance, templateName, owner, dialogProc, initParam);
+    } catch (const std::bad_alloc&) {
+        TheUser().outOfMemory = true;
+        detail::SetError(ERROR_NOT_ENOUGH_MEMORY);
+        return -1;
+    }
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

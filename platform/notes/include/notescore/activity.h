@@ -21,6 +21,9 @@ struct ExportActivity {
     unsigned cellsStarted = 0;
     bool formulaCompiled = false;  // the current cell compiled a formula (2040 FormulaCompile)
     std::string formulaText;       // the text it compiled
+    // Operations that failed for want of memory (ERR_NO_MEMORY, or a failure the
+    // operation's caller may read as "nothing there", such as an item not found).
+    unsigned memoryRanOut = 0;
 };
 
 // The activity since the last ResetActivity (or ResetCore).

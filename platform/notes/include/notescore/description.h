@@ -39,8 +39,13 @@ struct DescriptionError {
     int line = 0;      // 1-based; 0 when the file could not be read
     int column = 0;    // 1-based, counted in bytes
     std::string message;
+    // Memory ran out: line is where the load stopped, and the message says so (its size
+    // and that line), with no column.
+    bool outOfMemory = false;
 
-    // "orders.json:3:14: unknown item type \"money\"" (without the file part for text).
+    // "orders.json:3:14: unknown item type \"money\"" (without the file part for text);
+    // "big.json: the description needs more memory than this process may use: 64 MiB
+    // file, stopped at line 812345".
     std::string ToString() const;
 };
 

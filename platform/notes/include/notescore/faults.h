@@ -22,6 +22,10 @@ void FailCall(uint16_t ordinal, unsigned nth, Status status, unsigned times = 1)
 // The nth lock (1-based, from now on) of this memory handle yields null.
 void NullLock(uint32_t handle, unsigned nth = 1);
 
+// The nth chunk (1-based, from now on) a database's note arena asks of the system is
+// refused, as when the system has no more memory: the arena throws std::bad_alloc.
+void FailArenaChunk(unsigned nth);
+
 void ClearFaults();
 
 // Calls of an operation since the last reset.

@@ -114,6 +114,8 @@ WINUSERAPI void SetObserver(std::function<void(const Event& event, HWND dialog)>
 // An error of the run: a dialog left open, or a step a user cannot do.
 WINUSERAPI bool RunFailed();
 WINUSERAPI std::string RunError();
+// A dialog failed (-1) because memory ran out while it was shown.
+WINUSERAPI bool RanOutOfMemory();
 
 // ---- how an abandoned dialog ends the run ----
 
