@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "exit_status.h"
@@ -18,6 +19,7 @@
 #include "notescore/database.h"
 #include "notescore/description_warnings.h"
 #include "number_text.h"
+#include "notescore/status.h"
 #include "options.h"
 #include "page_file.h"
 #include "product.h"
@@ -89,7 +91,10 @@ std::string Bytes(std::uintmax_t bytes) {
 // could not be created, where the export stopped, what to do, and what the page holds.
 void ReportFailure(Status status, const std::vector<std::string>& messages, const notescore::ExportActivity& activity,
                    const PreparedView& view, const PageSnapshot& page, uint32_t token) {
-    if (status != 0) {
+    if (status == 0 && messages.empty()) {
+        Say("export failed: memory ran out in a Notes operation of the export, whose failure the filter may have "
+            "taken for a missing value or an empty cell");
+    } else if (status != 0) {
         Say("export failed: the filter returned status " + DescribeStatus(status, token));
     } else {
         Say("export failed: the filter returned 0 but showed " + std::to_string(messages.size()) +
@@ -109,6 +114,11 @@ void ReportFailure(Status status, const std::vector<std::string>& messages, cons
     }
     if (const char* advice = FilterStatusAdvice(status)) {
         Say(advice);
+    }
+    if (activity.memoryRanOut > 0) {
+        Say("memory ran out in " + std::to_string(activity.memoryRanOut) +
+            (activity.memoryRanOut == 1 ? " Notes operation" : " Notes operations") +
+            " of the export: free memory or raise the limit (ulimit -v), and export again");
     }
     if (page.WrittenSince()) {
         long rows = page.WholeDataRows();
@@ -138,9 +148,11 @@ void WarnAboutLeftovers() {
     }
 }
 
-}  // namespace
+// Set while the filter's export runs: memory that runs out in the host's own code below it
+// (its message routine, the dialogs) must not unwind through the filter.
+bool g_inExport = false;
 
-int RunHost(const std::string& program, const std::vector<std::string>& args) {
+int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     PrepareProcessSignals();
     Options options;
     std::string error;
@@ -178,6 +190,10 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     bool prepared = DescriptionReadable(options.description, error) && view.Prepare(options.description, error);
     SetLoadOnSignal(nullptr);
     if (!prepared) {
+        if (view.RanOutOfMemory()) {
+            Say(error + "; free memory or raise the limit (ulimit -v), or load a smaller description");
+            return kExitOutOfMemory;
+        }
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
@@ -207,16 +223,24 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     notescore::ResetActivity();
     progress.Start();
     SetPageOnSignal(pageName.c_str());
+    g_inExport = true;
     Status status = exportView(view.Record(), 0, token, 0, fileName.data());
+    g_inExport = false;
     SetPageOnSignal(nullptr);
     progress.Finish();
     const notescore::ExportActivity activity = notescore::LastActivity();
     DialogOutcome dialogs = FinishUser();
     notescore::BindMessageRoutine(nullptr);
     std::vector<std::string> messages = TakeShownMessages();
+    const bool memoryRanOut = activity.memoryRanOut > 0 || status == notescore::ERR_NO_MEMORY || MessageLostForMemory();
     WarnAboutLeftovers();
     std::string page(fileName.data());
 
+    if (dialogs.outOfMemory) {
+        Say("out of memory: a dialog could not be shown for want of memory; free memory or raise the limit "
+            "(ulimit -v), and run again");
+        return kExitOutOfMemory;
+    }
     if (!dialogs.problems.empty()) {
         for (const std::string& problem : dialogs.problems) {
             Say("dialog error: " + problem);
@@ -230,9 +254,9 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
         Say("cancelled by the user: no page was written");
         return kExitCancelled;
     }
-    if (status != 0 || !messages.empty()) {
+    if (status != 0 || !messages.empty() || memoryRanOut) {
         ReportFailure(status, messages, activity, view, pageBefore, token);
-        return kExitExportFailed;
+        return memoryRanOut ? kExitOutOfMemory : kExitExportFailed;
     }
     // A FIFO or a device keeps nothing to look at: the filter's status and its writes tell.
     if (!pageBefore.WrittenSince() && !pageBefore.NotAFile()) {
@@ -244,6 +268,23 @@ int RunHost(const std::string& program, const std::vector<std::string>& args) {
     Say("wrote " + page + ": " + Grouped(rows) + (rows == 1 ? " data row" : " data rows") + ", " +
         std::to_string(view.ColumnCount()) + (view.ColumnCount() == 1 ? " column" : " columns"));
     return kExitSuccess;
+}
+
+}  // namespace
+
+int RunHost(const std::string& program, const std::vector<std::string>& args) {
+    try {
+        return RunSteps(program, args);
+    } catch (const std::bad_alloc&) {
+        // What was taken is given back on the way here; the line is written without asking
+        // for more.
+        std::fprintf(stderr,
+                     "tabulor-host: out of memory: the host needs more memory than this process may use%s; free "
+                     "memory or raise the limit (ulimit -v), and run again\n",
+                     g_inExport ? " (inside the filter's export, which it must not unwind)" : "");
+        g_inExport = false;
+        return kExitOutOfMemory;
+    }
 }
 
 }  // namespace host

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "export_report.h"
 #include "notes_api.h"
@@ -50,9 +52,9 @@ void PrintBox(const std::string& text) {
     std::fprintf(stderr, "+%s+\n", rule.c_str());
 }
 
-}  // namespace
+bool g_messageLost = false;
 
-void NOTESAPI ShowFilterMessage(const char* text, uint32_t /*reserved*/) {
+void ShowMessage(const char* text) {
     std::string message = text != nullptr ? text : "";
     Shown().push_back(message);
     std::string oneLine = message;
@@ -68,10 +70,27 @@ void NOTESAPI ShowFilterMessage(const char* text, uint32_t /*reserved*/) {
     std::fflush(stderr);
 }
 
+}  // namespace
+
+// Called by the filter, which cannot catch: memory that runs out here still shows the
+// text, as it is, and the run's verdict learns of it.
+void NOTESAPI ShowFilterMessage(const char* text, uint32_t /*reserved*/) {
+    try {
+        ShowMessage(text);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tabulor-host: message from the filter: %s\n", text != nullptr ? text : "");
+        g_messageLost = true;
+    }
+}
+
 std::vector<std::string> TakeShownMessages() {
     std::vector<std::string> shown;
     shown.swap(Shown());
     return shown;
+}
+
+bool MessageLostForMemory() {
+    return std::exchange(g_messageLost, false);
 }
 
 std::string DescribeStatus(Status status, uint32_t moduleToken) {

@@ -17,6 +17,10 @@ void NOTESAPI ShowFilterMessage(const char* text, uint32_t reserved);
 // The texts shown since the last call, oldest first; clears the list.
 std::vector<std::string> TakeShownMessages();
 
+// True when a message was shown but could not be kept for want of memory since the last
+// call; clears the flag.
+bool MessageLostForMemory();
+
 // "13184 (Unable to open ASCII output file.)" for the filter's own numbers, read from the
 // module's string table through the core; "0x0404 ERR_... (text)" for the core's statuses.
 std::string DescribeStatus(Status status, uint32_t moduleToken);

@@ -189,6 +189,8 @@ std::string HelpText(const std::string& program) {
            "  " + std::to_string(kExitFilterNotLoadable) + "  the filter module cannot be loaded (the loader's reason is shown)\n"
            "  " + std::to_string(kExitCancelled) + "  the user pressed Cancel; no file is written\n"
            "  " + std::to_string(kExitDialogError) + "  a dialog was left open or could not be shown\n"
+           "  " + std::to_string(kExitOutOfMemory) + "  memory ran out: loading the description, in the host, a dialog or\n"
+           "     a Notes operation of the export (one line says what ran out)\n"
            "  " + std::to_string(kExitInterrupted) + "  Ctrl-C at a dialog: nothing is written\n"
            "\n"
            "Messages the filter shows appear on standard error, as the client would show them;\n"

@@ -336,6 +336,7 @@ ScopeAnswer ScopeChosen() {
 
 DialogOutcome FinishUser() {
     DialogOutcome outcome;
+    outcome.outOfMemory = win32emu::RanOutOfMemory();
     const std::vector<win32emu::Event>& log = win32emu::Log();
     win32emu::SetObserver(nullptr);
     bool optionsShown = false;

@@ -22,6 +22,7 @@ struct DialogOutcome {
     bool cancelled = false;         // the options dialog ended through Cancel
     bool optionsConfirmed = false;  // the options dialog ended through OK
     std::vector<std::string> problems;  // dialogs left open, templates not found, ...
+    bool outOfMemory = false;           // a dialog failed because memory ran out
 };
 
 // Starts readying what the platform's dialogs need the first time (under Windows: the

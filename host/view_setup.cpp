@@ -17,6 +17,7 @@ bool PreparedView::Prepare(const std::string& descriptionPath, std::string& erro
     notescore::DescriptionError loadError;
     if (!notescore::LoadDescriptionFile(descriptionPath, loaded_, &loadError)) {
         error = loadError.ToString();
+        outOfMemory_ = loadError.outOfMemory;
         return false;
     }
     loadedOk_ = true;

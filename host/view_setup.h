@@ -21,6 +21,8 @@ public:
     // Loads the description and lays out the records; false with a message such as
     // "orders.json:3:14: unknown item type" or a column's formula error.
     bool Prepare(const std::string& descriptionPath, std::string& error);
+    // After a failed Prepare: the load ran out of memory (the error says where).
+    bool RanOutOfMemory() const { return outOfMemory_; }
 
     // The view record, each field at its offset; valid while this object lives.
     void* Record() { return record_.data(); }
@@ -29,6 +31,7 @@ public:
 
 private:
     bool loadedOk_ = false;
+    bool outOfMemory_ = false;
     notescore::LoadedDescription loaded_;
     notescore::HostColumns columns_;
     std::vector<uint8_t> record_;
