@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "description_commit.h"
@@ -23,6 +24,10 @@ std::string DescriptionError::ToString() const {
     std::ostringstream out;
     if (!file.empty()) {
         out << file << ":";
+    }
+    if (outOfMemory) {
+        out << (file.empty() ? "" : " ") << message;
+        return out.str();
     }
     if (line > 0) {
         out << line << ":" << column << ": ";
@@ -61,12 +66,31 @@ void ReadDescription(DescriptionReader& in, std::size_t textBytes, PendingDescri
     in.json.ExpectEnd();
 }
 
-// Reads, checks and commits; a failure fills the error and leaves nothing.
+// Fills the error of a load that ran out of memory at line: "the description needs more
+// memory than this process may use: 64 MiB file, stopped at line 812345".
+void RanOutOfMemory(DescriptionError* error, std::size_t bytes, int line) {
+    if (error == nullptr) {
+        return;
+    }
+    std::string size = bytes >= (1u << 20)   ? std::to_string((bytes + (1u << 19)) >> 20) + " MiB"
+                       : bytes >= (1u << 10) ? std::to_string((bytes + (1u << 9)) >> 10) + " KiB"
+                                             : std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+    error->outOfMemory = true;
+    error->line = line;
+    error->column = 0;
+    error->message = "the description needs more memory than this process may use: " + size +
+                     " file, stopped at line " + std::to_string(line);
+}
+
+// Reads, checks and commits; a failure fills the error and leaves nothing, also when memory
+// runs out: what the load took goes with the pending description.
 bool Load(DescriptionReader& in, std::size_t textBytes, LoadedDescription& out, DescriptionError* error) {
     PendingDescription pending;
     try {
         ReadDescription(in, textBytes, pending);
         detail::CheckReferences(pending);
+        detail::Commit(pending, out);
+        return true;
     } catch (const JsonFailure& failure) {
         if (error != nullptr) {
             error->line = failure.pos.line;
@@ -74,16 +98,22 @@ bool Load(DescriptionReader& in, std::size_t textBytes, LoadedDescription& out, 
             error->message = failure.message;
         }
         return false;
+    } catch (const std::bad_alloc&) {
+        RanOutOfMemory(error, textBytes, in.json.Reached().line);
+        return false;
     }
-    detail::Commit(pending, out);
-    return true;
 }
 
 }  // namespace
 
 bool LoadDescription(std::string_view text, LoadedDescription& out, DescriptionError* error) {
-    DescriptionReader in(text);
-    return Load(in, text.size(), out, error);
+    try {
+        DescriptionReader in(text);
+        return Load(in, text.size(), out, error);
+    } catch (const std::bad_alloc&) {  // before the first line was read
+        RanOutOfMemory(error, text.size(), 1);
+        return false;
+    }
 }
 
 namespace detail {
@@ -96,7 +126,9 @@ bool LoadDescriptionStream(std::FILE* file, std::size_t chunk, LoadedDescription
 
 }  // namespace detail
 
-bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, DescriptionError* error) {
+namespace {
+
+bool LoadFile(const std::string& path, LoadedDescription& out, DescriptionError* error) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         if (error != nullptr) {
@@ -120,6 +152,22 @@ bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, Descri
         error->file = path;
     }
     return loaded;
+}
+
+}  // namespace
+
+bool LoadDescriptionFile(const std::string& path, LoadedDescription& out, DescriptionError* error) {
+    try {
+        return LoadFile(path, out, error);
+    } catch (const std::bad_alloc&) {  // before the first line was read
+        std::error_code noSize;
+        auto bytes = std::filesystem::file_size(path, noSize);
+        RanOutOfMemory(error, noSize ? 0 : static_cast<std::size_t>(bytes), 1);
+        if (error != nullptr) {
+            error->file = path;
+        }
+        return false;
+    }
 }
 
 void UnloadDescription(LoadedDescription& loaded) {

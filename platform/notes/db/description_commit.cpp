@@ -1,6 +1,7 @@
 // Checking a pending description's references, then creating what it describes.
 #include "description_commit.h"
 
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -69,23 +70,34 @@ void Commit(PendingDescription& pending, LoadedDescription& out) {
         FillMissingTimes(note, now);
     }
     std::vector<NoteId> entries = ResolveEntries(pending);
+    std::vector<NoteId> ids;
+    ids.reserve(pending.selection.size());
+    for (const EntryRef& ref : pending.selection) {
+        ids.push_back(ref.id);
+    }
     pending.notePos = {};
+    // What can run out of memory comes before the notes move: a database made so far is
+    // deleted (with its collection), and the pending description is left whole.
     uint32_t handle = CreateDatabase(pending.databaseTitle);
+    uint16_t collection = 0;
+    uint32_t selection = 0;
+    try {
+        collection = CreateCollection(handle, std::move(entries));
+        if (!pending.selectionIsNull) {
+            selection = HostCreateIdTable(ids);
+        }
+    } catch (const std::bad_alloc&) {
+        DeleteDatabase(handle);
+        throw;
+    }
     Database& db = *FindDatabase(handle);
     db.notes = std::move(pending.notes);
     db.arena = std::move(pending.arena);
     db.index = std::move(pending.index);
     out = LoadedDescription{};
     out.database = handle;
-    out.collection = CreateCollection(handle, std::move(entries));
-    if (!pending.selectionIsNull) {
-        std::vector<NoteId> ids;
-        ids.reserve(pending.selection.size());
-        for (const EntryRef& ref : pending.selection) {
-            ids.push_back(ref.id);
-        }
-        out.selection = HostCreateIdTable(ids);
-    }
+    out.collection = collection;
+    out.selection = selection;
     out.databaseTitle = std::move(pending.databaseTitle);
     out.viewTitle = std::move(pending.viewTitle);
     out.columns = std::move(pending.columns);

@@ -41,6 +41,8 @@ public:
     JsonReader(const JsonReader&) = delete;
     JsonReader& operator=(const JsonReader&) = delete;
 
+    // Where the reader is, with nothing read further.
+    TextPos Reached() const { return HerePos(); }
     // Where the next value starts (whitespace skipped).
     TextPos Here() {
         SkipSpace();
