@@ -20,7 +20,16 @@ bool ShouldFail() {
         if (g_countdown.compare_exchange_weak(left, left - 1)) {
             if (left == 1) {
                 g_fired = true;
-                if (std::getenv("ALLOC_BT")) { void* f[40]; int n = backtrace(f, 40); backtrace_symbols_fd(f, n, 1); write(1, "----\n", 5); }
+                // TABULOR_ALLOC_BACKTRACE=1 prints where each failed allocation was asked
+                // for, a block ended by "----", to find the one a run survived without telling.
+                if (std::getenv("TABULOR_ALLOC_BACKTRACE") != nullptr) {
+                    void* frames[40];
+                    backtrace_symbols_fd(frames, backtrace(frames, 40), STDOUT_FILENO);
+                    static const char kEnd[] = "----\n";
+                    if (write(STDOUT_FILENO, kEnd, sizeof kEnd - 1) < 0) {
+                        // Nothing to do: the trace is an aid, not part of the sweep.
+                    }
+                }
                 return true;
             }
             return false;

@@ -19,7 +19,9 @@ std::vector<FormulaItemName> FormulaItemNames(std::string_view source) {
             names.push_back({node.text, node.line, node.column});
         }
     }
-    std::stable_sort(names.begin(), names.end(), [](const FormulaItemName& a, const FormulaItemName& b) {
+    // Each name stands at a place of its own, so a plain sort is stable enough, and it takes
+    // no buffer that could be refused.
+    std::sort(names.begin(), names.end(), [](const FormulaItemName& a, const FormulaItemName& b) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     std::set<std::string> seen;
