@@ -1,6 +1,7 @@
 // The driver thread (see driver_win32.h). It acts only through what a user's input produces:
 // posted clicks and key presses, which the dialog's own message loop and dialog manager
-// handle on the user-interface thread.
+// handle on the user-interface thread. A second thread, the watch, sees to it that a modal
+// dialog the driver does not answer ends the host instead of waiting for ever.
 #include "driver_win32.h"
 
 #include <windows.h>
@@ -18,14 +19,15 @@
 namespace host {
 namespace {
 
-constexpr DWORD kWaitForDialogMs = 10000;
-constexpr DWORD kSyncTimeoutMs = 5000;
 // Each dialog takes a few waits (shown, its messages handled, closed): polled every
 // millisecond, a run spends a few milliseconds in them instead of about a hundred.
 constexpr DWORD kPollMs = 1;
-constexpr DWORD kFinishTimeoutMs = 30000;
+// A step blocked in a call to the dialogs' thread past its own limit is ended by the watch
+// this much later; the watch looks every kWatchPollMs.
+constexpr DWORD kStuckGraceMs = 5000;
+constexpr DWORD kWatchPollMs = 20;
 
-enum class Action { Wait, Click, Command, Key, ExpectCheck, ExpectOpen, ExpectGone, Shot, Sleep };
+enum class Action { Wait, Click, Command, Key, ExpectCheck, ExpectOpen, ExpectGone, Shot, Sleep, Timeout };
 
 struct Step {
     Action action = Action::Sleep;
@@ -35,22 +37,70 @@ struct Step {
     std::string line;
 };
 
-// Shared between the driver thread and the hook on the user-interface thread.
+// Where the script stands, as the watch reads it.
+struct Progress {
+    bool playing = true;     // a step is running
+    std::size_t step = 0;    // the running step, or the last one run
+    DWORD stepStarted = 0;   // tick count
+    DWORD stepLimitMs = kDefaultStepLimitMs;
+    std::string failure;     // set when a step failed: "driver step N "...": why"
+};
+
+// Shared between the driver thread, the watch and the hook on the user-interface thread.
 struct DriverState {
     DWORD uiThread = 0;
     HHOOK hook = nullptr;
     HANDLE thread = nullptr;
+    HANDLE watch = nullptr;
+    HANDLE finished = nullptr;  // set when the export is over: the watch stops
     std::vector<Step> steps;
     std::vector<std::string> problems;
     volatile LONG lastSeenSync = 0;
     LONG nextSync = 0;
     HWND current = nullptr;
+    DWORD limitMs = kDefaultStepLimitMs;  // the driver thread's own copy
+    Progress progress;                    // guarded by Lock()
 };
 
 DriverState& Driver() {
     static DriverState state;
     return state;
 }
+
+CRITICAL_SECTION& Lock() {
+    static CRITICAL_SECTION lock = [] {
+        CRITICAL_SECTION made;
+        InitializeCriticalSection(&made);
+        return made;
+    }();
+    return lock;
+}
+
+Progress ReadProgress() {
+    EnterCriticalSection(&Lock());
+    Progress copy = Driver().progress;
+    LeaveCriticalSection(&Lock());
+    return copy;
+}
+
+template <typename Change>
+void UpdateProgress(Change change) {
+    EnterCriticalSection(&Lock());
+    change(Driver().progress);
+    LeaveCriticalSection(&Lock());
+}
+
+// The time left of a step's limit, measured from the step's start.
+class Deadline {
+public:
+    explicit Deadline(DWORD limitMs) : start_(GetTickCount()), limit_(limitMs) {}
+    bool Passed() const { return GetTickCount() - start_ >= limit_; }
+    DWORD LimitMs() const { return limit_; }
+
+private:
+    DWORD start_;
+    DWORD limit_;
+};
 
 // A thread message that marks a point in the user-interface thread's queue.
 constexpr WPARAM kSyncMark = 0x7AB0u;
@@ -135,9 +185,16 @@ bool ParseStep(const std::string& line, Step& step, std::string& why) {
         }
         return true;
     }
-    if (verb == "sleep") {
-        step.action = Action::Sleep;
-        return needNumber(rest, step.number);
+    if (verb == "sleep" || verb == "timeout") {
+        step.action = verb == "sleep" ? Action::Sleep : Action::Timeout;
+        if (!needNumber(rest, step.number)) {
+            return false;
+        }
+        if (step.action == Action::Timeout && step.number <= 0) {
+            why = "timeout needs a number of milliseconds above 0";
+            return false;
+        }
+        return true;
     }
     why = "unknown step \"" + verb + "\"";
     return false;
@@ -156,22 +213,35 @@ LRESULT CALLBACK WatchQueue(int code, WPARAM removal, LPARAM message) {
 }
 
 // Waits until the user-interface thread has handled everything posted so far.
-bool Sync(std::string& why) {
+bool Sync(const Deadline& deadline, std::string& why) {
     DriverState& driver = Driver();
     LONG mark = ++driver.nextSync;
     if (!PostThreadMessageW(driver.uiThread, WM_NULL, kSyncMark, mark)) {
         why = "cannot post to the user-interface thread";
         return false;
     }
-    for (DWORD waited = 0; waited < kSyncTimeoutMs; waited += kPollMs) {
-        if (InterlockedCompareExchange(&driver.lastSeenSync, 0, 0) >= mark) {
-            return true;
+    while (InterlockedCompareExchange(&driver.lastSeenSync, 0, 0) < mark) {
+        if (deadline.Passed()) {
+            why = "the user-interface thread did not take its messages within " + std::to_string(deadline.LimitMs()) +
+                  " ms (no dialog loop is running)";
+            return false;
         }
         Sleep(kPollMs);
     }
-    why = "the user-interface thread did not take its messages within " + std::to_string(kSyncTimeoutMs) +
-          " ms (no dialog loop is running)";
-    return false;
+    return true;
+}
+
+// A window's caption read without a message to its thread (GetWindowText would send one
+// and wait for as long as that thread is busy), in the ANSI code page as the templates'
+// captions are compared.
+std::string CaptionOf(HWND window) {
+    wchar_t wide[256] = {};
+    int length = InternalGetWindowText(window, wide, 256);
+    char text[512] = {};
+    if (length > 0) {
+        WideCharToMultiByte(CP_ACP, 0, wide, length, text, sizeof text - 1, nullptr, nullptr);
+    }
+    return text;
 }
 
 struct Search {
@@ -186,9 +256,7 @@ BOOL CALLBACK MatchCaption(HWND window, LPARAM context) {
     if (process != GetCurrentProcessId() || !IsWindowVisible(window)) {
         return TRUE;
     }
-    char text[256] = {};
-    GetWindowTextA(window, text, sizeof text);
-    if (*search->caption == text) {
+    if (*search->caption == CaptionOf(window)) {
         search->found = window;
         return FALSE;
     }
@@ -206,10 +274,8 @@ BOOL CALLBACK CollectCaption(HWND window, LPARAM context) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == GetCurrentProcessId() && IsWindowVisible(window)) {
-        char text[256] = {};
-        GetWindowTextA(window, text, sizeof text);
         auto* list = reinterpret_cast<std::string*>(context);
-        *list += (list->empty() ? "\"" : ", \"") + std::string(text) + "\"";
+        *list += (list->empty() ? "\"" : ", \"") + CaptionOf(window) + "\"";
     }
     return TRUE;
 }
@@ -246,40 +312,53 @@ bool ControlOf(int id, HWND& control, std::string& why) {
     return true;
 }
 
-// A key press and release as the keyboard delivers them to the focused window.
+// A key press and release as the keyboard delivers them to the focused control of the
+// current dialog, or to the dialog itself while none of its controls has the focus (the
+// dialog manager turns Enter and Escape into the same commands either way). The press can
+// close the dialog before the release is posted, on a machine whose other cores take the
+// press at once: the release then has no window left and is dropped, as the press did what
+// the step asked.
 bool PressKey(int key, std::string& why) {
     if (!NeedCurrent(why)) {
         return false;
     }
+    HWND dialog = Driver().current;
     HWND target = FocusOf(Driver().uiThread);
-    if (target == nullptr) {
-        target = Driver().current;
+    if (target == nullptr || (target != dialog && !IsChild(dialog, target))) {
+        target = dialog;
     }
     auto vk = static_cast<WPARAM>(key);
     UINT scan = MapVirtualKeyW(static_cast<UINT>(key), MAPVK_VK_TO_VSC);
     auto down = static_cast<LPARAM>(1u | (scan << 16));
     auto up = static_cast<LPARAM>(1u | (scan << 16) | (1u << 30) | (1u << 31));
-    if (!PostMessageW(target, WM_KEYDOWN, vk, down) || !PostMessageW(target, WM_KEYUP, vk, up)) {
-        why = "cannot post the key to the focused control";
+    if (!PostMessageW(target, WM_KEYDOWN, vk, down)) {
+        why = "cannot post the key to the dialog (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    if (!PostMessageW(target, WM_KEYUP, vk, up) && IsWindow(target)) {
+        why = "cannot post the key's release to the dialog (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     return true;
 }
 
-bool RunStep(const Step& step, std::string& why) {
+bool RunStep(const Step& step, const Deadline& deadline, std::string& why) {
     DriverState& driver = Driver();
     HWND control = nullptr;
     switch (step.action) {
         case Action::Wait:
-            for (DWORD waited = 0; waited < kWaitForDialogMs; waited += kPollMs) {
+            for (;;) {
                 if (HWND found = FindDialog(step.text)) {
                     driver.current = found;
                     // The dialog is shown; let its loop finish painting before anything else.
-                    return Sync(why);
+                    return Sync(deadline, why);
+                }
+                if (deadline.Passed()) {
+                    break;
                 }
                 Sleep(kPollMs);
             }
-            why = "no dialog \"" + step.text + "\" appeared within " + std::to_string(kWaitForDialogMs) +
+            why = "no dialog \"" + step.text + "\" appeared within " + std::to_string(deadline.LimitMs()) +
                   " ms; open windows: " + OpenCaptions();
             return false;
         case Action::Click:
@@ -303,11 +382,11 @@ bool RunStep(const Step& step, std::string& why) {
         case Action::Key:
             return PressKey(step.number, why);
         case Action::ExpectCheck: {
-            if (!Sync(why) || !ControlOf(step.number, control, why)) {
+            if (!Sync(deadline, why) || !ControlOf(step.number, control, why)) {
                 return false;
             }
             DWORD_PTR state = 0;
-            if (!SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, kSyncTimeoutMs, &state)) {
+            if (!SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, deadline.LimitMs(), &state)) {
                 why = "the dialog does not answer";
                 return false;
             }
@@ -319,7 +398,7 @@ bool RunStep(const Step& step, std::string& why) {
             return true;
         }
         case Action::ExpectOpen:
-            if (!Sync(why)) {
+            if (!Sync(deadline, why)) {
                 return false;
             }
             if (driver.current == nullptr || !IsWindow(driver.current) || !IsWindowVisible(driver.current)) {
@@ -328,17 +407,17 @@ bool RunStep(const Step& step, std::string& why) {
             }
             return true;
         case Action::ExpectGone:
-            for (DWORD waited = 0; waited < kWaitForDialogMs; waited += kPollMs) {
-                if (driver.current == nullptr || !IsWindow(driver.current)) {
-                    driver.current = nullptr;
-                    return true;
+            while (driver.current != nullptr && IsWindow(driver.current)) {
+                if (deadline.Passed()) {
+                    why = "the dialog is still open after " + std::to_string(deadline.LimitMs()) + " ms";
+                    return false;
                 }
                 Sleep(kPollMs);
             }
-            why = "the dialog is still open after " + std::to_string(kWaitForDialogMs) + " ms";
-            return false;
+            driver.current = nullptr;
+            return true;
         case Action::Shot:
-            if (!NeedCurrent(why) || !Sync(why)) {
+            if (!NeedCurrent(why) || !Sync(deadline, why)) {
                 return false;
             }
             // Painted afresh by its own thread, frame and caption included, and read at once:
@@ -351,32 +430,89 @@ bool RunStep(const Step& step, std::string& why) {
         case Action::Sleep:
             Sleep(static_cast<DWORD>(step.number));
             return true;
+        case Action::Timeout:
+            driver.limitMs = static_cast<DWORD>(step.number);
+            return true;
     }
     return true;
 }
 
-bool AnyOwnDialogOpen() {
-    return OpenCaptions() != "none";
+std::string StepName(std::size_t index) {
+    return "driver step " + std::to_string(index + 1) + " \"" + Driver().steps[index].line + "\"";
 }
 
 DWORD WINAPI PlayScript(LPVOID) {
     DriverState& driver = Driver();
     for (std::size_t i = 0; i < driver.steps.size(); ++i) {
         const Step& step = driver.steps[i];
+        // A pause is not waiting for an effect: its own length is added to the limit.
+        DWORD limit = driver.limitMs + (step.action == Action::Sleep ? static_cast<DWORD>(step.number) : 0);
+        Deadline deadline(limit);
+        UpdateProgress([&](Progress& progress) {
+            progress.step = i;
+            progress.stepStarted = GetTickCount();
+            progress.stepLimitMs = limit;
+        });
         std::string why;
-        if (RunStep(step, why)) {
+        bool passed = RunStep(step, deadline, why);
+        UpdateProgress([&](Progress& progress) {
+            progress.playing = passed && i + 1 < driver.steps.size();
+            progress.stepLimitMs = driver.limitMs;
+            if (!passed) {
+                progress.failure = StepName(i) + ": " + why;
+            }
+        });
+        if (!passed) {
+            driver.problems.push_back(StepName(i) + ": " + why);
+            return 1;
+        }
+    }
+    UpdateProgress([](Progress& progress) { progress.playing = false; });
+    return 0;
+}
+
+// A modal dialog that nothing answers stays open for ever, and the filter with it: the host
+// ends with the dialog-error status and one line saying which dialog and which step.
+[[noreturn]] void EndHostAt(const std::string& dialogs, const std::string& problem) {
+    std::fprintf(stderr, "tabulor-host: dialog error at %s: %s; ending the host with the dialog open\n",
+                 dialogs.c_str(), problem.c_str());
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kExitDialogError));
+    ExitProcess(static_cast<UINT>(kExitDialogError));
+}
+
+// The watch: ends the host when a step is blocked past its limit, when a step failed while
+// a dialog is open (or one opens after it), and when a dialog stays open unanswered for a
+// step's limit after the script's last step.
+DWORD WINAPI WatchScript(LPVOID) {
+    DriverState& driver = Driver();
+    bool unanswered = false;
+    DWORD unansweredSince = 0;
+    while (WaitForSingleObject(driver.finished, kWatchPollMs) == WAIT_TIMEOUT) {
+        Progress now = ReadProgress();
+        if (now.playing) {
+            unanswered = false;
+            DWORD ran = GetTickCount() - now.stepStarted;
+            if (ran > now.stepLimitMs + kStuckGraceMs) {
+                EndHostAt(OpenCaptions(), StepName(now.step) + ": no result within " + std::to_string(ran) + " ms");
+            }
             continue;
         }
-        std::string problem = "driver step " + std::to_string(i + 1) + " \"" + step.line + "\": " + why;
-        driver.problems.push_back(problem);
-        if (AnyOwnDialogOpen()) {
-            // A modal dialog that the script failed on stays open for ever: end the host.
-            std::fprintf(stderr, "tabulor-host: dialog error: %s; ending the host with the dialog open\n",
-                         problem.c_str());
-            std::fflush(stderr);
-            TerminateProcess(GetCurrentProcess(), static_cast<UINT>(kExitDialogError));
+        std::string open = OpenCaptions();
+        if (open == "none") {
+            unanswered = false;
+            continue;
         }
-        return 1;
+        if (!now.failure.empty()) {
+            EndHostAt(open, now.failure);
+        }
+        if (!unanswered) {
+            unanswered = true;
+            unansweredSince = GetTickCount();
+        } else if (GetTickCount() - unansweredSince > now.stepLimitMs) {
+            EndHostAt(open, "the script ended with " + StepName(now.step) + " and nothing answered the dialog within " +
+                                std::to_string(now.stepLimitMs) + " ms");
+        }
     }
     return 0;
 }
@@ -419,17 +555,21 @@ bool StartDriver(const std::vector<std::string>& steps, std::string& error) {
         }
         driver.steps.push_back(step);
     }
+    driver.progress = Progress{};
+    driver.progress.stepStarted = GetTickCount();
+    driver.progress.playing = !driver.steps.empty();
     driver.uiThread = GetCurrentThreadId();
     driver.hook = SetWindowsHookExW(WH_GETMESSAGE, WatchQueue, nullptr, driver.uiThread);
     if (driver.hook == nullptr) {
         error = "cannot watch the user-interface thread's messages (error " + std::to_string(GetLastError()) + ")";
         return false;
     }
-    driver.thread = CreateThread(nullptr, 0, PlayScript, nullptr, 0, nullptr);
+    driver.finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    driver.watch = driver.finished ? CreateThread(nullptr, 0, WatchScript, nullptr, 0, nullptr) : nullptr;
+    driver.thread = driver.watch ? CreateThread(nullptr, 0, PlayScript, nullptr, 0, nullptr) : nullptr;
     if (driver.thread == nullptr) {
         error = "cannot start the driver thread (error " + std::to_string(GetLastError()) + ")";
-        UnhookWindowsHookEx(driver.hook);
-        driver.hook = nullptr;
+        FinishDriver();
         return false;
     }
     return true;
@@ -437,10 +577,22 @@ bool StartDriver(const std::vector<std::string>& steps, std::string& error) {
 
 std::vector<std::string> FinishDriver() {
     DriverState& driver = Driver();
+    if (driver.watch != nullptr) {
+        SetEvent(driver.finished);
+        WaitForSingleObject(driver.watch, INFINITE);
+        CloseHandle(driver.watch);
+        driver.watch = nullptr;
+    }
+    if (driver.finished != nullptr) {
+        CloseHandle(driver.finished);
+        driver.finished = nullptr;
+    }
     if (driver.thread != nullptr) {
-        if (WaitForSingleObject(driver.thread, kFinishTimeoutMs) != WAIT_OBJECT_0) {
-            driver.problems.push_back("the driver did not finish its script within " +
-                                      std::to_string(kFinishTimeoutMs) + " ms of the export's end");
+        // The export is over: a step still running waits for a dialog that will not come.
+        DWORD limit = ReadProgress().stepLimitMs + kStuckGraceMs;
+        if (WaitForSingleObject(driver.thread, limit) != WAIT_OBJECT_0) {
+            driver.problems.push_back("the driver did not finish its script within " + std::to_string(limit) +
+                                      " ms of the export's end");
             TerminateThread(driver.thread, 1);
         }
         CloseHandle(driver.thread);

@@ -82,9 +82,20 @@ HANDLE& Readying() {
     return thread;
 }
 
+// Without its driver, or without dialogs that can be shown, no one would answer the dialogs
+// and the export would wait for ever.
+[[noreturn]] void GiveUp(const std::string& why, int status) {
+    std::fprintf(stderr, "tabulor-host: %s\n", why.c_str());
+    std::exit(status);
+}
+
 void WaitForReadyDialogs() {
     if (Readying() != nullptr) {
-        WaitForSingleObject(Readying(), INFINITE);
+        if (WaitForSingleObject(Readying(), kDefaultStepLimitMs) != WAIT_OBJECT_0) {
+            GiveUp("the display and the dialog font did not get ready within " + std::to_string(kDefaultStepLimitMs) +
+                       " ms: no dialog can be shown",
+                   kExitDialogError);
+        }
         CloseHandle(Readying());
         Readying() = nullptr;
     }
@@ -125,12 +136,6 @@ AnswerMode ChooseAnswerMode(const Options& options, bool inputIsTerminal) {
         return AnswerMode::Scripted;
     }
     return inputIsTerminal ? AnswerMode::Interactive : AnswerMode::PressEnter;
-}
-
-// Without its driver no one would answer the dialogs, and the export would wait for ever.
-[[noreturn]] void GiveUp(const std::string& why, int status) {
-    std::fprintf(stderr, "tabulor-host: %s\n", why.c_str());
-    std::exit(status);
 }
 
 // The client makes the rich-edit window class available to its filters before any of them
