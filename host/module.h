@@ -6,7 +6,11 @@
 
 namespace host {
 
-// The filter's file beside the host's own executable (tabulor.so, or tabulor.dll).
+// The filter's file name, as the build names the library (tabulor.so, or tabulor.dll).
+inline constexpr const char* kFilterFileName = TABULOR_FILTER_FILE;
+
+// Where the host finds the filter by default: beside its own executable (on Windows, in the
+// build's product folder next to the stand-ins' folder).
 std::string DefaultFilterPath();
 
 // Loads the module and runs its load-time entry as the loader would. Null, with the

@@ -35,11 +35,11 @@ std::string DefaultFilterPath() {
     char self[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) {
-        return "./tabulor.so";
+        return std::string("./") + kFilterFileName;
     }
     std::string path(self, static_cast<std::size_t>(length));
     std::size_t slash = path.rfind('/');
-    return path.substr(0, slash + 1) + "tabulor.so";
+    return path.substr(0, slash + 1) + kFilterFileName;
 }
 
 void* LoadFilterModule(const std::string& path, std::string& why) {

@@ -27,11 +27,11 @@ std::string DefaultFilterPath() {
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
     if (length == 0 || length >= sizeof self) {
-        return "tabulor.dll";
+        return kFilterFileName;
     }
     std::string relative(self, length);
     std::size_t slash = relative.find_last_of("\\/");
-    relative = relative.substr(0, slash + 1) + "..\\" TABULOR_PRODUCT_FOLDER "\\tabulor.dll";
+    relative = relative.substr(0, slash + 1) + "..\\" TABULOR_PRODUCT_FOLDER "\\" + kFilterFileName;
     char full[MAX_PATH];
     length = GetFullPathNameA(relative.c_str(), sizeof full, full, nullptr);
     return length == 0 || length >= sizeof full ? relative : std::string(full, length);

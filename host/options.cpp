@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "exit_status.h"
+#include "module.h"
 
 namespace host {
 namespace {
@@ -166,17 +167,19 @@ std::string HelpText(const std::string& program) {
            "      --scope selected   choose \"Selected documents\", then press OK\n"
            "      --cancel           press Cancel in the options dialog\n"
 #if defined(_WIN32)
-           "      --filter PATH      the filter module to load (default: ..\\bin\\tabulor.dll\n"
+           "      --filter PATH      the filter module to load (default: ..\\" TABULOR_PRODUCT_FOLDER "\\" +
+               std::string(kFilterFileName) + "\n"
            "                         from this program's folder, the build's product)\n"
 #else
-           "      --filter PATH      the filter module to load (default: tabulor.so beside\n"
-           "                         this program)\n"
+           "      --filter PATH      the filter module to load (default: " + std::string(kFilterFileName) + "\n"
+           "                         beside this program)\n"
 #endif
            "      --no-warnings      say nothing about what in the description looks like a\n"
            "                         mistake (see below)\n"
 #if defined(_WIN32)
            "      --drive SCRIPT     answer the real dialogs with the driver thread, step by\n"
-           "                         step as SCRIPT says (see host/driver_win32.h)\n"
+           "                         step as SCRIPT says; the steps and the dialogs' control\n"
+           "                         ids are listed in docs/windows.md (\"Driver scripts\")\n"
 #endif
            "  -h, --help             show this text\n"
            "      --version          show the host's version\n"
