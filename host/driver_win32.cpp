@@ -510,8 +510,8 @@ DWORD WINAPI WatchScript(LPVOID) {
             unanswered = true;
             unansweredSince = GetTickCount();
         } else if (GetTickCount() - unansweredSince > now.stepLimitMs) {
-            EndHostAt(open, "the script ended with " + StepName(now.step) + " and nothing answered the dialog within " +
-                                std::to_string(now.stepLimitMs) + " ms");
+            EndHostAt(open, "nothing answered the dialog within " + std::to_string(now.stepLimitMs) +
+                                " ms of the script's last step, " + StepName(now.step));
         }
     }
     return 0;
