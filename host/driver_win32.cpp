@@ -58,6 +58,9 @@ struct DriverState {
     volatile LONG lastSeenSync = 0;
     LONG nextSync = 0;
     HWND current = nullptr;
+    std::string shotPath;  // the picture asked for, and how taking it went
+    bool shotSaved = false;
+    std::string shotWhy;
     DWORD limitMs = kDefaultStepLimitMs;  // the driver thread's own copy
     Progress progress;                    // guarded by Lock()
 };
@@ -95,6 +98,7 @@ class Deadline {
 public:
     explicit Deadline(DWORD limitMs) : start_(GetTickCount()), limit_(limitMs) {}
     bool Passed() const { return GetTickCount() - start_ >= limit_; }
+    DWORD RemainingMs() const { return Passed() ? 1 : limit_ - (GetTickCount() - start_); }
     DWORD LimitMs() const { return limit_; }
 
 private:
@@ -102,8 +106,10 @@ private:
     DWORD limit_;
 };
 
-// A thread message that marks a point in the user-interface thread's queue.
+// Thread messages that mark a point in the user-interface thread's queue: a plain mark, and
+// one at which that thread takes the picture the driver asked for.
 constexpr WPARAM kSyncMark = 0x7AB0u;
+constexpr WPARAM kShotMark = 0x7AB1u;
 
 bool ParseNumber(const std::string& text, int& out) {
     if (text.empty()) {
@@ -205,18 +211,31 @@ bool ParseStep(const std::string& line, Step& step, std::string& why) {
 LRESULT CALLBACK WatchQueue(int code, WPARAM removal, LPARAM message) {
     if (code == HC_ACTION && removal == PM_REMOVE) {
         const MSG* msg = reinterpret_cast<const MSG*>(message);
-        if (msg->hwnd == nullptr && msg->message == WM_NULL && msg->wParam == kSyncMark) {
-            InterlockedExchange(&Driver().lastSeenSync, static_cast<LONG>(msg->lParam));
+        if (msg->hwnd == nullptr && msg->message == WM_NULL && (msg->wParam == kSyncMark || msg->wParam == kShotMark)) {
+            DriverState& driver = Driver();
+            if (msg->wParam == kShotMark) {
+                // Painted afresh, frame and caption included, and read at once: under Wine on
+                // a display without a window manager, the frame of a dialog that set its focus
+                // while it was being created is lost from the display soon after it appears
+                // (the dialog itself works on), so a shot belongs right after the wait. Both
+                // happen here, on the dialog's own thread: the driver thread reading the
+                // screen while this thread paints can leave both waiting on the display.
+                RedrawWindow(driver.current, nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                driver.shotSaved = SaveWindowPicture(driver.current, driver.shotPath, driver.shotWhy);
+            }
+            InterlockedExchange(&driver.lastSeenSync, static_cast<LONG>(msg->lParam));
         }
     }
     return CallNextHookEx(nullptr, code, removal, message);
 }
 
-// Waits until the user-interface thread has handled everything posted so far.
-bool Sync(const Deadline& deadline, std::string& why) {
+// Waits until the user-interface thread has handled everything posted so far (and, for
+// kShotMark, taken the picture).
+bool Sync(const Deadline& deadline, std::string& why, WPARAM kind = kSyncMark) {
     DriverState& driver = Driver();
     LONG mark = ++driver.nextSync;
-    if (!PostThreadMessageW(driver.uiThread, WM_NULL, kSyncMark, mark)) {
+    if (!PostThreadMessageW(driver.uiThread, WM_NULL, kind, mark)) {
         why = "cannot post to the user-interface thread";
         return false;
     }
@@ -386,7 +405,7 @@ bool RunStep(const Step& step, const Deadline& deadline, std::string& why) {
                 return false;
             }
             DWORD_PTR state = 0;
-            if (!SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, deadline.LimitMs(), &state)) {
+            if (!SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, deadline.RemainingMs(), &state)) {
                 why = "the dialog does not answer";
                 return false;
             }
@@ -417,16 +436,17 @@ bool RunStep(const Step& step, const Deadline& deadline, std::string& why) {
             driver.current = nullptr;
             return true;
         case Action::Shot:
-            if (!NeedCurrent(why) || !Sync(deadline, why)) {
+            if (!NeedCurrent(why)) {
                 return false;
             }
-            // Painted afresh by its own thread, frame and caption included, and read at once:
-            // under Wine on a display without a window manager, the frame of a dialog that set
-            // its focus while it was being created is lost from the display soon after it
-            // appears (the dialog itself works on), so a shot belongs right after the wait.
-            RedrawWindow(driver.current, nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            return SaveWindowPicture(driver.current, step.text, why);
+            driver.shotPath = step.text;
+            driver.shotSaved = false;
+            driver.shotWhy = "the picture was not taken";
+            if (!Sync(deadline, why, kShotMark)) {
+                return false;
+            }
+            why = driver.shotWhy;
+            return driver.shotSaved;
         case Action::Sleep:
             Sleep(static_cast<DWORD>(step.number));
             return true;

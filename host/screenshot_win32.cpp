@@ -1,5 +1,7 @@
-// The window's pixels are copied from the screen, where the dialog manager and the controls
-// have painted them, so the picture shows exactly what a user sees.
+// The window's pixels are copied from the window's own device context, frame included, where
+// the dialog manager and the controls have painted them, so the picture shows what a user
+// sees. Called on the window's own thread: no other thread paints meanwhile, and nothing
+// waits on the display's reply while that thread paints.
 #include "screenshot_win32.h"
 
 #include <cstdint>
@@ -58,11 +60,11 @@ bool SaveWindowPicture(HWND window, const std::string& path, std::string& why) {
         why = "the window is empty";
         return false;
     }
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HDC painted = GetWindowDC(window);
+    HDC memory = CreateCompatibleDC(painted);
+    HBITMAP bitmap = CreateCompatibleBitmap(painted, width, height);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    bool copied = BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY) != 0;
+    bool copied = BitBlt(memory, 0, 0, width, height, painted, 0, 0, SRCCOPY) != 0;
     SelectObject(memory, previous);
 
     std::vector<uint8_t> pixels(RowBytes(width) * static_cast<std::size_t>(height));
@@ -77,9 +79,9 @@ bool SaveWindowPicture(HWND window, const std::string& path, std::string& why) {
                                     DIB_RGB_COLORS) == height;
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, painted);
     if (!read) {
-        why = "cannot copy the window's pixels from the screen";
+        why = "cannot copy the window's pixels";
         return false;
     }
     return WriteBmp(path, width, height, pixels, why);
