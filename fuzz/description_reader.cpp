@@ -1,7 +1,8 @@
 // The description reader on any bytes: it loads, or refuses with a line and column and
 // leaves nothing behind; a load leaves only what unloading drops. Read from a file in
 // pieces, the same bytes load the same content (every note's ID, times, item names and
-// bytes, the view, the selection) or are refused with the same error.
+// bytes, the view with its columns' places and warnings, the selection) or are refused with
+// the same error.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "notescore/audit.h"
 #include "notescore/database.h"
 #include "notescore/description.h"
+#include "notescore/description_warnings.h"
 #include "notescore/faults.h"
 #include "notescore/timedate.h"
 
@@ -68,6 +70,17 @@ std::string Content(const notescore::LoadedDescription& loaded) {
         AppendNumber(out, column.flags);
         AppendHex(out, column.numberFormat.bytes, 4);
         AppendHex(out, column.timeFormat.bytes, 4);
+    }
+    for (const notescore::ColumnPlaces& places : loaded.columnPlaces) {
+        out += "\n places ";
+        for (const notescore::DescriptionPlace& place :
+             {places.item, places.formula, places.numberFormat, places.timeFormat, places.fixedNumbers}) {
+            AppendNumber(out, static_cast<uint64_t>(place.line));
+            AppendNumber(out, static_cast<uint64_t>(place.column));
+        }
+    }
+    for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(loaded)) {
+        out += "\nwarning " + warning.ToString("");
     }
     out += "\nentries ";
     for (NoteId id : notescore::CollectionEntries(loaded.collection)) {
