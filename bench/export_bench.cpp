@@ -27,7 +27,7 @@
 
 namespace {
 
-using notescore::ColumnSpec;
+using notescore::ColumnDef;
 using notescore::Value;
 
 constexpr int kItemColumns = 5;

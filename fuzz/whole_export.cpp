@@ -101,14 +101,14 @@ std::string TakeDocumentText(std::string_view page, std::size_t& at, std::string
     return text;
 }
 
-void CheckPage(std::string_view page, const std::vector<notescore::ColumnSpec>& columns, std::size_t rows) {
+void CheckPage(std::string_view page, const std::vector<notescore::ColumnDef>& columns, std::size_t rows) {
     std::size_t at = 0;
     if (!Take(page, at,
               PAGE_HTML_START PAGE_AUTHOR PAGE_GENERATOR PAGE_TITLE PAGE_BODY_START PAGE_BANNER PAGE_TABLE_START
                   PAGE_TITLES_START PAGE_ROW_START)) {
         Broken("the head is not the page's");
     }
-    for (const notescore::ColumnSpec& column : columns) {
+    for (const notescore::ColumnDef& column : columns) {
         if (!Take(page, at, std::string(kCellStart) + PAGE_TITLE_FONT_START)) {
             Broken("a title cell does not start as it should");
         }

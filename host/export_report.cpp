@@ -47,7 +47,7 @@ std::string OneLine(const std::string& text) {
 
 // The length of the column's formula as the core shows it back, which is the text the
 // filter takes over; 0 when it cannot be worked out.
-std::size_t DecompiledLength(const notescore::ColumnSpec& column) {
+std::size_t DecompiledLength(const notescore::ColumnDef& column) {
     std::vector<uint8_t> compiled = notescore::CompileFormulaBytes(column.formula);
     std::string source;
     if (compiled.empty() || !notescore::DecompileFormulaBytes(compiled.data(), compiled.size(), source)) {
@@ -89,7 +89,7 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
         return lines;
     }
     std::size_t index = a.cellsStarted - 1;
-    const notescore::ColumnSpec& column = (*place.columns)[index];
+    const notescore::ColumnDef& column = (*place.columns)[index];
     std::string where = "it stopped at " + document + ", column " + std::to_string(index + 1) + " \"" + column.title +
                         "\"";
     if (!a.formulaCompiled) {

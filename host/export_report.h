@@ -14,7 +14,7 @@ namespace host {
 struct StopPlace {
     Status status = 0;
     notescore::ExportActivity activity;
-    const std::vector<notescore::ColumnSpec>* columns = nullptr;
+    const std::vector<notescore::ColumnDef>* columns = nullptr;
     bool closeFailed = false;  // the filter showed "Unable to close note."
     uint32_t database = 0;     // the database exported, to tell why a formula failed on a document
 };

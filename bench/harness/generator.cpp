@@ -81,7 +81,7 @@ std::string FormulaColumn(const std::string& title, const char* formula) {
     return "{\"title\": " + JsonText(title) + ", \"formula\": " + JsonText(formula) + "}";
 }
 
-std::string Columns(const ViewSpec& view) {
+std::string Columns(const GeneratedView& view) {
     std::string columns;
     auto add = [&](const std::string& column) {
         columns += (columns.empty() ? "" : ", ") + column;
@@ -111,7 +111,7 @@ std::string Columns(const ViewSpec& view) {
 
 }  // namespace
 
-bool WriteDescription(const std::string& path, int notes, const ViewSpec& view) {
+bool WriteDescription(const std::string& path, int notes, const GeneratedView& view) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (out == nullptr) {
         return false;
@@ -149,7 +149,7 @@ bool WriteSql(const std::string& path, int notes) {
     return std::fclose(out) == 0;
 }
 
-std::string SelectFor(const ViewSpec& view) {
+std::string SelectFor(const GeneratedView& view) {
     std::string columns;
     switch (view.shape) {
         case ViewShape::Items:

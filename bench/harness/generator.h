@@ -12,18 +12,18 @@ enum class ViewShape {
     Formulas,  // `columns` formula columns, cycling through the mixed view's three formulas
 };
 
-struct ViewSpec {
+struct GeneratedView {
     ViewShape shape = ViewShape::Items;
     int columns = 8;  // Formulas only
 };
 
 // Writes a description of `notes` orders with the view. False when the file cannot be written.
-bool WriteDescription(const std::string& path, int notes, const ViewSpec& view);
+bool WriteDescription(const std::string& path, int notes, const GeneratedView& view);
 
 // Writes SQL that creates and fills the table "orders" with the same notes.
 bool WriteSql(const std::string& path, int notes);
 
 // The query whose sqlite3 -html output holds the view's data rows, cell for cell.
-std::string SelectFor(const ViewSpec& view);
+std::string SelectFor(const GeneratedView& view);
 
 }  // namespace bench

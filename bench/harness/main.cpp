@@ -69,7 +69,7 @@ std::string LoadAverage() {
     return cut == std::string::npos ? text : text.substr(0, cut);
 }
 
-bool ParseView(const std::string& text, ViewSpec& view) {
+bool ParseView(const std::string& text, GeneratedView& view) {
     if (text == "items") {
         view.shape = ViewShape::Items;
     } else if (text == "mixed") {
@@ -91,7 +91,7 @@ struct Workspace {
 
 // ---- the programs measured ----
 
-ChildRun RunSqlite(const std::string& database, const ViewSpec& view, const std::string& page) {
+ChildRun RunSqlite(const std::string& database, const GeneratedView& view, const std::string& page) {
     return RunChild({"sqlite3", "-html", database, SelectFor(view)}, page);
 }
 
@@ -146,7 +146,7 @@ void Prepare(const Workspace& w, Size& size, bool mixed) {
     size.mixedDescription = w.Path("mixed-" + n + ".json");
     size.sqliteDb = w.Path("orders-" + n + ".sqlite");
     std::string sql = w.Path("orders-" + n + ".sql");
-    ViewSpec items, mixedView;
+    GeneratedView items, mixedView;
     mixedView.shape = ViewShape::Mixed;
     if (!WriteDescription(size.description, size.notes, items) ||
         (mixed && !WriteDescription(size.mixedDescription, size.notes, mixedView)) || !WriteSql(sql, size.notes)) {
@@ -162,7 +162,7 @@ void Prepare(const Workspace& w, Size& size, bool mixed) {
     sync();
 }
 
-void MeasureView(const Workspace& w, const Size& size, const ViewSpec& view, bool withHost, int runs,
+void MeasureView(const Workspace& w, const Size& size, const GeneratedView& view, bool withHost, int runs,
                  ViewFigures& figures) {
     const std::string& description = view.shape == ViewShape::Mixed ? size.mixedDescription : size.description;
     const std::string label = (view.shape == ViewShape::Mixed ? "mixed view, " : "item view, ") +
@@ -203,7 +203,7 @@ std::vector<double> WideCells(const Workspace& w, int cells, const std::vector<i
     std::vector<std::string> files;
     std::vector<int> notes;
     for (int columns : widths) {
-        ViewSpec view;
+        GeneratedView view;
         view.shape = ViewShape::Formulas;
         view.columns = columns;
         notes.push_back(std::max(1, cells / columns));
@@ -328,7 +328,7 @@ int Run(const std::vector<std::string>& args) {
         size.notes = notes;
         bool mixed = notes >= 100000 || sizes.size() == 1;
         Prepare(w, size, mixed);
-        ViewSpec items, mixedView;
+        GeneratedView items, mixedView;
         mixedView.shape = ViewShape::Mixed;
         MeasureView(w, size, items, true, runs, size.items);
         if (mixed) {
@@ -475,7 +475,7 @@ int Main(int argc, char** argv) {
         return result.ok ? 0 : 1;
     }
     if (command == "generate" && (args.size() == 3 || args.size() == 4)) {
-        ViewSpec view;
+        GeneratedView view;
         int notes = std::atoi(args[0].c_str());
         if (notes <= 0 || !ParseView(args[1], view)) {
             Fail("generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]");

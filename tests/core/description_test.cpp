@@ -104,14 +104,14 @@ TEST_F(DescriptionTest, GoodFileLoadsEverything) {
     ASSERT_EQ(loaded.columns.size(), 3u);
     EXPECT_EQ(loaded.columns[0].itemName, "Customer");
     EXPECT_EQ(loaded.columns[0].flags, 0u);
-    const ColumnSpec& total = loaded.columns[1];
+    const ColumnDef& total = loaded.columns[1];
     EXPECT_EQ(total.formula, "Amount * 2");
     EXPECT_EQ(total.flags, kColumnFlagFixedNumbers);
     EXPECT_EQ(std::vector<uint8_t>(total.numberFormat.bytes, total.numberFormat.bytes + 4),
               (std::vector<uint8_t>{2, NUMBER_FIXED, NUMBER_PUNCTUATED | NUMBER_PARENS, 0}));
     EXPECT_EQ(std::vector<uint8_t>(total.timeFormat.bytes, total.timeFormat.bytes + 4),
               (std::vector<uint8_t>{TIME_DATE_ISO, TIME_CLOCK_HM, TIME_ZONE_UTC, TIME_SHOW_DATE}));
-    const ColumnSpec& raw = loaded.columns[2];
+    const ColumnDef& raw = loaded.columns[2];
     EXPECT_EQ(raw.flags, 1u);
     EXPECT_EQ(raw.numberFormat.bytes[0], 3);
     EXPECT_EQ(raw.timeFormat.bytes[1], 2);
@@ -173,7 +173,7 @@ TEST_F(DescriptionTest, DefaultsAndNullSelection) {
     EXPECT_NE(loaded.selection, 0u);  // an empty selection table
     EXPECT_TRUE(IdTableContents(loaded.selection).empty());
     ASSERT_TRUE(LoadDescription(R"({"view": {"columns": [{"item": "A"}]}})", loaded));
-    const ColumnSpec& c = loaded.columns.at(0);
+    const ColumnDef& c = loaded.columns.at(0);
     EXPECT_EQ(c.numberFormat.bytes[1], NUMBER_GENERAL);
     TimeFormat def = DefaultTimeFormat();
     EXPECT_EQ(std::vector<uint8_t>(c.timeFormat.bytes, c.timeFormat.bytes + 4),
@@ -320,7 +320,7 @@ std::string LoadOutcome(bool loaded, const LoadedDescription& out, const Descrip
     for (NoteId id : CollectionEntries(out.collection)) {
         outcome += " entry " + std::to_string(id);
     }
-    for (const ColumnSpec& column : out.columns) {
+    for (const ColumnDef& column : out.columns) {
         outcome += " column " + column.title + "|" + column.itemName + "|" + column.formula;
     }
     return outcome;

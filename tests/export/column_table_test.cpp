@@ -8,7 +8,7 @@
 #include "notescore/status.h"
 
 using namespace exporttest;
-using notescore::ColumnSpec;
+using notescore::ColumnDef;
 
 namespace {
 
@@ -51,9 +51,9 @@ protected:
 
 TEST_F(ColumnTableTest, CopiesTitlesItemNamesFormulasAndFormats) {
     FillWithLeftovers();
-    ColumnSpec customer{"Customer", "Customer", "", 0, kTwoDecimals, kIsoDateOnly};
-    ColumnSpec total{"Total", "", "Price * Quantity", 0, {}, {}};
-    ColumnSpec bare{"", "", "", 0, {}, {}};
+    ColumnDef customer{"Customer", "Customer", "", 0, kTwoDecimals, kIsoDateOnly};
+    ColumnDef total{"Total", "", "Price * Quantity", 0, {}, {}};
+    ColumnDef bare{"", "", "", 0, {}, {}};
     SetColumns({customer, total, bare});
     ASSERT_EQ(Load(), 0);
 
@@ -108,8 +108,8 @@ TEST_F(ColumnTableTest, ZeroLengthsMeanNoTextWhateverTheHandles) {
 }
 
 TEST_F(ColumnTableTest, TheFixedNumberFlagOverridesTheDescriptorsFormat) {
-    ColumnSpec overridden{"", "Amount", "", notescore::kColumnFlagFixedNumbers, kTwoDecimals, kIsoDateOnly};
-    ColumnSpec otherFlags{"", "Amount", "", 0xFEFFu, kTwoDecimals, kIsoDateOnly};
+    ColumnDef overridden{"", "Amount", "", notescore::kColumnFlagFixedNumbers, kTwoDecimals, kIsoDateOnly};
+    ColumnDef otherFlags{"", "Amount", "", 0xFEFFu, kTwoDecimals, kIsoDateOnly};
     SetColumns({overridden, otherFlags});
     ASSERT_EQ(Load(), 0);
     EXPECT_EQ(Bytes(&ColumnTable.columns[0].numberFormat, 4), std::string("\0\1\1\0", 4));
@@ -192,7 +192,7 @@ TEST_F(ColumnTableTest, MoreColumnsThanSlotsTouchNothing) {
     EXPECT_EQ(LoadColumnTable(columns.ArrayHandle(), COLUMN_TABLE_SLOTS + 1), MSG_TOO_MANY_COLUMNS);
     EXPECT_EQ(notescore::CallCount(ORDINAL_OSLockHandle), 0u);
 
-    std::vector<ColumnSpec> full(COLUMN_TABLE_SLOTS, ColumnSpec{"", "", "", 0, {}, {}});
+    std::vector<ColumnDef> full(COLUMN_TABLE_SLOTS, ColumnDef{"", "", "", 0, {}, {}});
     full.back().title = "last";
     SetColumns(full);
     ASSERT_EQ(Load(), 0);
@@ -208,7 +208,7 @@ TEST_F(ColumnTableTest, TextsLongerThanTheirFields) {
     };
     struct Case {
         const char* name;
-        ColumnSpec column;
+        ColumnDef column;
         std::string title, itemName, formulaText;
     } cases[] = {
         {"title that just fits", {std::string(127, 't'), "", "", 0, {}, {}}, std::string(127, 't'), "", ""},

@@ -176,7 +176,7 @@ protected:
         return length == 0 ? std::string("OSLoadString() ERROR\n") : std::string(text, length);
     }
 
-    void SetColumns(const std::vector<notescore::ColumnSpec>& wanted) {
+    void SetColumns(const std::vector<notescore::ColumnDef>& wanted) {
         notescore::FormulaError error;
         ASSERT_TRUE(columns.Build(wanted, &error)) << error.message;
     }

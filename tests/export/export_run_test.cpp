@@ -9,7 +9,7 @@
 #include "notescore/status.h"
 
 using namespace exporttest;
-using notescore::ColumnSpec;
+using notescore::ColumnDef;
 using notescore::Value;
 
 namespace {
@@ -159,7 +159,7 @@ TEST_F(ExportRunTest, APageThatCannotBeOpened) {
 }
 
 TEST_F(ExportRunTest, AllTwoHundredEightyNineColumnsExport) {
-    std::vector<ColumnSpec> wanted(COLUMN_TABLE_SLOTS, ColumnSpec{"T", "Customer", "", 0, {}, {}});
+    std::vector<ColumnDef> wanted(COLUMN_TABLE_SLOTS, ColumnDef{"T", "Customer", "", 0, {}, {}});
     SetColumns(wanted);
     AddNote(0x10, {{"Customer", Value::Text("x")}});
     Outcome outcome = Run();

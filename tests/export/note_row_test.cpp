@@ -5,7 +5,7 @@
 #include "notescore/status.h"
 
 using namespace exporttest;
-using notescore::ColumnSpec;
+using notescore::ColumnDef;
 using notescore::Value;
 
 namespace {
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(NoteRowTest, EachSourceAndEachResultType) {
     struct Column {
-        ColumnSpec column;
+        ColumnDef column;
         std::string cell;
     } cells[] = {
         {{"Text item", "Customer", "", 0, {}, {}}, "Acme &amp; Sons &lt;ltd&gt;"},
@@ -53,7 +53,7 @@ TEST_F(NoteRowTest, EachSourceAndEachResultType) {
         {{"Formula markup", "", "\"<i>\" + Customer + \"</i>\"", 0, {}, {}},
          "&lt;i&gt;Acme &amp; Sons &lt;ltd&gt;&lt;/i&gt;"},
     };
-    std::vector<ColumnSpec> wanted;
+    std::vector<ColumnDef> wanted;
     std::vector<std::string> titles, row;
     for (const auto& c : cells) {
         wanted.push_back(c.column);

@@ -9,7 +9,7 @@
 #include "notescore/status.h"
 
 using namespace exporttest;
-using notescore::ColumnSpec;
+using notescore::ColumnDef;
 using notescore::Value;
 
 namespace {
@@ -33,14 +33,14 @@ protected:
 
 TEST_F(WriteFailureTest, AFullDiskIsReportedAndTheRunStops) {
     // 120 titles of 127 "&": escaped, they fill the page's buffer before the title row ends.
-    const std::vector<ColumnSpec> wideTitles(120, {std::string(127, '&'), "Customer", "", 0, {}, {}});
-    const std::vector<ColumnSpec> longList = {{"Many", "", "Many", 0, {}, {}}};
+    const std::vector<ColumnDef> wideTitles(120, {std::string(127, '&'), "Customer", "", 0, {}, {}});
+    const std::vector<ColumnDef> longList = {{"Many", "", "Many", 0, {}, {}}};
     const Value many = Value::Numbers(std::vector<double>(65535, 123456.789));
     const unsigned entry = static_cast<unsigned>(std::strlen("123456.789,"));
     struct Case {
         const char* name;
         std::vector<NoteId> view;
-        std::vector<ColumnSpec> columns;  // none: the three notes' own
+        std::vector<ColumnDef> columns;  // none: the three notes' own
         bool viewRead;                    // the ID table was made and the view read
         unsigned notesOpened;
         unsigned conversionsAtMost;

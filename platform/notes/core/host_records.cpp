@@ -35,14 +35,14 @@ void HostColumns::Release() {
     count_ = 0;
 }
 
-bool HostColumns::Build(const std::vector<ColumnSpec>& columns, FormulaError* error) {
+bool HostColumns::Build(const std::vector<ColumnDef>& columns, FormulaError* error) {
     Release();
     // Room for every block first, so that no push can throw with a block in hand (the
     // destructor frees the blocks of a build that threw).
     blocks_.reserve(columns.size() * 3);
     std::vector<uint8_t> bytes(columns.size() * kColDescSize, 0);
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const ColumnSpec& column = columns[i];
+        const ColumnDef& column = columns[i];
         uint8_t* d = bytes.data() + i * kColDescSize;
         PutU32(d + 0, column.flags);
         if (!column.title.empty()) {

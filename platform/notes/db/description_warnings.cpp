@@ -76,7 +76,7 @@ std::string NearName(const detail::Database& db, const std::string& name) {
     return best.empty() ? "" : "; did you mean " + best + "?";
 }
 
-std::string ColumnName(std::size_t index, const ColumnSpec& column) {
+std::string ColumnName(std::size_t index, const ColumnDef& column) {
     return "column " + std::to_string(index + 1) + " \"" + column.title + "\"";
 }
 
@@ -97,7 +97,7 @@ std::vector<DescriptionWarning> DescriptionWarnings(const LoadedDescription& loa
     std::vector<Wanted> wanted;
     std::vector<std::vector<FormulaItemName>> formulaNames(loaded.columns.size());
     for (std::size_t c = 0; c < loaded.columns.size(); ++c) {
-        const ColumnSpec& column = loaded.columns[c];
+        const ColumnDef& column = loaded.columns[c];
         if (!column.itemName.empty()) {
             wanted.push_back({column.itemName});
         }
@@ -113,7 +113,7 @@ std::vector<DescriptionWarning> DescriptionWarnings(const LoadedDescription& loa
     }
     std::size_t next = 0;  // the column's first name in wanted
     for (std::size_t c = 0; c < loaded.columns.size(); ++c) {
-        const ColumnSpec& column = loaded.columns[c];
+        const ColumnDef& column = loaded.columns[c];
         ColumnPlaces places = c < loaded.columnPlaces.size() ? loaded.columnPlaces[c] : ColumnPlaces{};
         if (!column.itemName.empty() && column.formula.empty()) {
             // An item is shown as the core converts it: the column's formats never apply.

@@ -32,7 +32,7 @@ struct PendingDescription {
 
     std::string databaseTitle;
     std::string viewTitle;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDef> columns;
     std::vector<ColumnPlaces> columnPlaces;  // where each column's members stand
     std::vector<StoredNote> notes;
     std::unique_ptr<NoteArena> arena = std::make_unique<NoteArena>();

@@ -66,10 +66,10 @@ private:
     static DescriptionPlace Place(const TextPos& pos) { return {pos.line, pos.column}; }
 
     // The column, and in places where its members stand, for the warnings of the load.
-    ColumnSpec ReadColumn(ColumnPlaces& places) {
+    ColumnDef ReadColumn(ColumnPlaces& places) {
         in_.ExpectKind(JsonKind::Object, "a column");
         json_.BeginObject();
-        ColumnSpec column;
+        ColumnDef column;
         column.numberFormat = NumberFormat{{0, NUMBER_GENERAL, 0, 0}};
         column.timeFormat = DefaultTimeFormat();
         std::string key;

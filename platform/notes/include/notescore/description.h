@@ -30,7 +30,7 @@ struct LoadedDescription {
                               // file says "selection": null
     std::string databaseTitle;
     std::string viewTitle;
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDef> columns;
     std::vector<ColumnPlaces> columnPlaces;  // one for each column
 };
 

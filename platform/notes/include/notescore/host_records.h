@@ -27,7 +27,7 @@ constexpr std::size_t kColDescSize = 48;
 constexpr std::size_t kViewDataSize = 72;
 constexpr uint32_t kColumnFlagFixedNumbers = 0x100;
 
-struct ColumnSpec {
+struct ColumnDef {
     std::string title;
     std::string itemName;
     std::string formula;  // source; compiled when the descriptors are built
@@ -46,7 +46,7 @@ public:
     ~HostColumns();
 
     // Builds the array; false (error filled) when a formula does not compile.
-    bool Build(const std::vector<ColumnSpec>& columns, FormulaError* error = nullptr);
+    bool Build(const std::vector<ColumnDef>& columns, FormulaError* error = nullptr);
 
     uint32_t ArrayHandle() const { return array_; }
     uint16_t Count() const { return count_; }
