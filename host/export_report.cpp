@@ -19,9 +19,6 @@ constexpr const char kDecompileFailureText[] = "Unable to decompile formula.\n";
 // The filter's field for a column's formula text, with its terminating NUL.
 constexpr std::size_t kFormulaFieldBytes = 10128;
 
-// The filter's status for a value from the core that does not hold what it announces.
-constexpr Status kMalformedResult = 13193;
-
 std::string NoteName(uint32_t id) {
     char text[40];
     std::snprintf(text, sizeof text, "0x%X (%u)", static_cast<unsigned>(id), static_cast<unsigned>(id));
@@ -129,7 +126,7 @@ const char* FilterStatusMeaning(Status status) {
         case MSG_WRITE_OUTPUT_FILE: return "a write to the page failed";
         case MSG_TOO_MANY_COLUMNS: return "the view has more columns than the filter can export";
         case MSG_LOCK_FAILED: return "a Notes memory block could not be locked";
-        case kMalformedResult: return "a value from Notes does not hold what it announces";
+        case MSG_MALFORMED_RESULT: return "a value from Notes does not hold what it announces";
         default: return nullptr;
     }
 }
@@ -141,7 +138,7 @@ const char* FilterStatusAdvice(Status status) {
         case MSG_WRITE_OUTPUT_FILE:
             return "the disk is full or a file-size limit (ulimit -f) was reached: free space, or write the page "
                    "elsewhere with -o, and export again";
-        case kMalformedResult:
+        case MSG_MALFORMED_RESULT:
             return "the Notes core handed the filter a damaged value (a formula result, or a read of the view): a fault of the "
                    "core, not of the description";
         default: return nullptr;
