@@ -1,5 +1,6 @@
 // A line on standard error that shows a long export moving: documents written of the
-// total, and the rate since the first document (the time at the dialogs left out). Only when standard error is a terminal; cleared at the end.
+// total, and the rate since the first document (the time at the dialogs left out). Only
+// when standard error is a terminal; cleared at the end.
 #pragma once
 
 #include <chrono>

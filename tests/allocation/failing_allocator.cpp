@@ -1,3 +1,5 @@
+// The replaced global operators: every allocation of the program passes the countdown, so
+// that a sweep can refuse exactly the nth one and count the blocks still live after a run.
 #include "failing_allocator.h"
 
 #include <execinfo.h>
