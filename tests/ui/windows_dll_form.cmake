@@ -67,6 +67,12 @@ execute_process(COMMAND ${CHECKER} ${RESOURCES} ${DLL} OUTPUT_VARIABLE compared 
   RESULT_VARIABLE failed)
 if(failed)
   string(APPEND failures "its resources are not those of ${RESOURCES}:\n${differences}")
+  # The version resource (type 16) carries the build number, the commit count: a build
+  # made before the last commit differs there and nowhere else.
+  if(differences MATCHES "differs: type 16,")
+    string(APPEND failures "the version resource holds the build number of the commit each build was made at: "
+      "build both at the same commit (cmake --build --preset windows, cmake --build --preset native) and test again\n")
+  endif()
 endif()
 
 if(NOT failures STREQUAL "")
