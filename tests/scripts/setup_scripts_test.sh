@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Checks the scripts without building or installing anything: each answers --help with
-# what it does, and the set-up scripts and scripts/release refuse an unknown option; the
-# package lists parse to package names, the demo's list is part of the release's and that
-# of the test's; and when nothing is missing, install-packages does nothing and says nothing.
+# what it does and refuses an unknown option with status 2; the package lists parse to
+# package names, the demo's list is part of the release's and that of the test's; and when
+# nothing is missing, install-packages does nothing and says nothing.
 set -uo pipefail
 cd "$1"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests scripts/bench scripts/fuzz; do
+for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests \
+    scripts/bench scripts/fuzz scripts/wine-tests; do
   out=$("$script" --help 2>&1) || fail "$script --help exits with $?"
   [[ "$out" == [Uu]sage:* ]] || fail "$script --help does not start with Usage: $out"
   [ "$(wc -l <<<"$out")" -ge 3 ] || fail "$script --help does not say what it does: $out"
 done
-for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests; do
+for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests \
+    scripts/bench scripts/fuzz scripts/wine-tests; do
   "$script" --no-such-option >/dev/null 2>&1
   status=$?
   [ "$status" -eq 2 ] || fail "$script --no-such-option exits with $status, not 2"
