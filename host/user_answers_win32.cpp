@@ -101,7 +101,6 @@ void WaitForReadyDialogs() {
     }
 }
 
-
 // The steps a user takes for the command line's answers, or Enter at each dialog. The
 // dialogs are recognised by the captions their templates in the filter give them.
 std::vector<std::string> StepsFor(const Options& options, AnswerMode mode, HMODULE module) {

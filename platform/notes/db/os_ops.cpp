@@ -103,7 +103,7 @@ uint16_t NOTESAPI OSLoadString(uint32_t module, uint16_t number, char* buffer, u
         if (instance == nullptr) {
             return 0;
         }
-    #if defined(NOTESCORE_LOADS_STRINGS)
+#if defined(NOTESCORE_LOADS_STRINGS)
         // bufferMax counts the NUL: max characters and the terminator fit in max + 1 bytes.
         int copied = LoadStringA(static_cast<HINSTANCE>(instance), number, buffer, static_cast<int>(max) + 1);
         if (copied <= 0) {
@@ -113,11 +113,11 @@ uint16_t NOTESAPI OSLoadString(uint32_t module, uint16_t number, char* buffer, u
         auto length = static_cast<uint16_t>(std::min<int>(copied, max));
         buffer[length] = '\0';
         return length;
-    #else
+#else
         (void)number;
         (void)max;
         return 0;  // this build has no string tables to read
-    #endif
+#endif
     });
 }
 
