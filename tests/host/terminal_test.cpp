@@ -102,7 +102,8 @@ TEST_F(HostRun, ALongExportShowsProgressOnlyOnATerminal) {
 
 // The rate is timed from the first document: the seconds a person spends at the dialogs do
 // not count. At 3,000 documents after 3 s at the About box, a rate timed from the start
-// could never pass 1,000 documents/s.
+// could never pass 1,000 documents/s, whatever else the machine is doing; that is the bar,
+// so a run slowed down by a busy machine still passes.
 TEST_F(HostRun, TheProgressRateLeavesOutTheTimeAtTheDialogs) {
     WriteManyNotes(dir_ / "many.json", 3000);
     setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
@@ -122,7 +123,7 @@ TEST_F(HostRun, TheProgressRateLeavesOutTheTimeAtTheDialogs) {
                 digits += c;
             }
         }
-        EXPECT_GT(std::stoul(digits), 1500u) << run.out.substr(start, at - start + 12);
+        EXPECT_GT(std::stoul(digits), 1000u) << run.out.substr(start, at - start + 12);
         ++rates;
     }
     EXPECT_GT(rates, 0u) << run.out;
