@@ -69,8 +69,11 @@ public:
 
 private:
     std::size_t Probe(NoteId id) const {
+        // IDs near each other land near each other, so that reading notes in ID order (as the
+        // export does) walks the table instead of missing the cache on every note; the fold
+        // keeps IDs that are multiples of a large power of two from landing on one place.
         const std::size_t mask = table_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(id * 2654435761u) & mask;
+        std::size_t i = static_cast<std::size_t>(id ^ (id >> 16)) & mask;
         while (table_[i].first != 0 && table_[i].first != id) {
             i = (i + 1) & mask;
         }
