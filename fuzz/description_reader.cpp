@@ -56,7 +56,7 @@ std::string Content(const notescore::LoadedDescription& loaded) {
         }
         for (const notescore::detail::StoredItem& item : note.items) {
             out += "\n item ";
-            AppendText(out, item.name);
+            AppendText(out, item.name.str());
             AppendHex(out, item.bytes.data(), item.bytes.size());  // the type word, then the value
         }
     }

@@ -314,7 +314,7 @@ std::string LoadOutcome(bool loaded, const LoadedDescription& out, const Descrip
     for (const detail::StoredNote& note : detail::FindDatabase(out.database)->notes) {
         outcome += " note " + std::to_string(note.id);
         for (const detail::StoredItem& item : note.items) {
-            outcome += " " + item.name + "=" + std::string(item.bytes.begin(), item.bytes.end());
+            outcome += " " + item.name.str() + "=" + std::string(item.bytes.begin(), item.bytes.end());
         }
     }
     for (NoteId id : CollectionEntries(out.collection)) {

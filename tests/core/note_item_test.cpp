@@ -3,9 +3,11 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core_fixture.h"
+#include "db_state.h"
 #include "note_model.h"
 #include "notes_api.h"
 #include "notescore/database.h"
@@ -369,6 +371,55 @@ TEST(StoredNoteTest, ValuesOfEveryLengthKeepTheirBytesThroughChanges) {
         EXPECT_EQ(std::string(copy.items[i].bytes.begin() + 2, copy.items[i].bytes.end()), lengths[i]) << i;
     }
     UnloadDescription(loaded);
+}
+
+// A loaded note's names are shared with the notes before it that hold the same names at the
+// same places; notes that hold other names, other orders, other cases or more items keep
+// their own, and a copy of a note keeps its names after its database is gone.
+TEST(StoredNoteTest, LoadedNamesStayRightAcrossOrdersAndOutliveTheirDatabaseInCopies) {
+    const std::vector<std::vector<std::string>> notes = {
+        {"Customer", "City", "Amount"}, {"Customer", "City", "Amount"}, {"City", "Customer", "Amount"},
+        {"customer", "City"},           {"Customer", "City", "Amount", "A much longer item name than most"},
+        {"Amount"},                     {"Customer", "City", "Amount"},
+    };
+    std::string json = R"({"notes": [)";
+    for (std::size_t n = 0; n < notes.size(); ++n) {
+        json += (n == 0 ? "" : ", ") + std::string(R"({"id": )") + std::to_string(n + 1) + R"(, "items": {)";
+        for (std::size_t i = 0; i < notes[n].size(); ++i) {
+            json += (i == 0 ? "\"" : ", \"") + notes[n][i] + "\": \"" + std::to_string(n) + "." + std::to_string(i) + "\"";
+        }
+        json += "}}";
+    }
+    json += "]}";
+    LoadedDescription loaded;
+    DescriptionError error;
+    ASSERT_TRUE(LoadDescription(json, loaded, &error)) << error.ToString();
+    const detail::Database* db = detail::FindDatabase(loaded.database);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->notes.size(), notes.size());
+    std::vector<detail::StoredNote> copies;
+    for (std::size_t n = 0; n < notes.size(); ++n) {
+        const detail::StoredNote& note = db->notes[n];
+        ASSERT_EQ(note.items.size(), notes[n].size()) << "note " << n;
+        for (std::size_t i = 0; i < notes[n].size(); ++i) {
+            EXPECT_EQ(note.items[i].name.str(), notes[n][i]) << "note " << n << ", item " << i;
+            Value v;
+            ASSERT_TRUE(GetItem(loaded.database, static_cast<NoteId>(n + 1), notes[n][i], v));
+            EXPECT_EQ(v.texts, std::vector<std::string>{std::to_string(n) + "." + std::to_string(i)});
+        }
+        copies.push_back(note);
+    }
+    // The second note holds the first's names at the same places: it shares their copies.
+    for (std::size_t i = 0; i < notes[0].size(); ++i) {
+        EXPECT_EQ(std::string_view(db->notes[1].items[i].name).data(), std::string_view(db->notes[0].items[i].name).data());
+    }
+    UnloadDescription(loaded);
+    for (std::size_t n = 0; n < notes.size(); ++n) {
+        for (std::size_t i = 0; i < notes[n].size(); ++i) {
+            EXPECT_EQ(copies[n].items[i].name.str(), notes[n][i]) << "copy of note " << n << ", item " << i;
+        }
+        EXPECT_NE(copies[n].FindItem(notes[n].back()), nullptr);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ namespace notescore::detail {
 
 class ItemBytes {
 public:
-    // The bytes held without a heap block: 24, so that an item (name and bytes) is 64 bytes.
+    // The bytes held without a heap block: 24, so that these take 32 bytes and an item, with
+    // its name, 40 (on a 64-bit build).
     static constexpr std::size_t kInline = 24;
 
     ItemBytes() = default;

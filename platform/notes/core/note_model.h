@@ -10,14 +10,23 @@
 #include <utility>
 
 #include "item_bytes.h"
+#include "item_name.h"
 #include "note_arena.h"
 #include "notes_types.h"
 
 namespace notescore::detail {
 
 struct StoredItem {
-    std::string name;
+    ItemName name;
     ItemBytes bytes;  // type word followed by the value (see value.h)
+};
+
+// An item as the description reader gathers it, before it is copied into its note: the name as
+// read, and the arena's copy of that name that the notes before took at this place.
+struct StagedItem {
+    std::string name;
+    ItemBytes bytes;
+    const ItemName::Text* shared = nullptr;
 };
 
 // A note's items in order. The list is on the heap, or, for a note loaded from a description,
@@ -46,16 +55,23 @@ public:
 
     // Makes this list hold copies of `count` items of `from`, in room of the arena (the
     // longer values too), so that a reader filling `from` note after note keeps its room and
-    // mostly finds the name it is about to read already there. The list is marked as arena
-    // room as soon as it points there, and each item is counted once made, so that a copy
-    // that throws (a name, or the arena's next chunk) leaves a list its destructor can end.
-    void AdoptIn(NoteArena& arena, const StoredItem* from, std::size_t count) {
+    // mostly finds the name it is about to read already there. Each name is shared with the
+    // notes before that had it at the same place; a name that differs is copied into the
+    // arena once, and shared from then on. The list is marked as arena room as soon as it
+    // points there, and each item is counted once made, so that a copy that throws (the
+    // arena's next chunk) leaves a list its destructor can end.
+    void AdoptIn(NoteArena& arena, StagedItem* from, std::size_t count) {
         Release();
         items_ = static_cast<StoredItem*>(arena.Allocate(count * sizeof(StoredItem)));
         inArena_ = true;
         capacity_ = static_cast<uint32_t>(count);
         for (std::size_t i = 0; i < count; ++i) {
-            new (items_ + i) StoredItem{from[i].name, ItemBytes(arena, from[i].bytes)};
+            StagedItem& staged = from[i];
+            if (ItemName::View(staged.shared) != staged.name) {
+                void* room = arena.Allocate(ItemName::SharedRoom(staged.name), alignof(ItemName::Text));
+                staged.shared = ItemName::MakeShared(room, staged.name);
+            }
+            new (items_ + i) StoredItem{ItemName(staged.shared), ItemBytes(arena, staged.bytes)};
             size_ = static_cast<uint32_t>(i + 1);
         }
     }

@@ -203,7 +203,7 @@ bool AddRawItem(uint32_t database, NoteId id, std::string_view name, std::vector
             return true;
         }
     }
-    note->items.push_back(detail::StoredItem{std::string(name), detail::ItemBytes(bytes)});
+    note->items.push_back(detail::StoredItem{detail::ItemName(name), detail::ItemBytes(bytes)});
     return true;
 }
 

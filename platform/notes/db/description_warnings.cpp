@@ -4,6 +4,7 @@
 #include "notescore/description_warnings.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "db_state.h"
 #include "notescore/formula.h"
@@ -42,7 +43,7 @@ char Lower(char c) {
 }
 
 // Edits (insert, delete, replace, ignoring case) from a to b.
-std::size_t Distance(const std::string& a, const std::string& b) {
+std::size_t Distance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) {
         row[j] = j;
@@ -69,7 +70,7 @@ std::string NearName(const detail::Database& db, const std::string& name) {
             std::size_t d = Distance(name, item.name);
             if (d < bestDistance) {
                 bestDistance = d;
-                best = item.name;
+                best = item.name.str();
             }
         }
     }

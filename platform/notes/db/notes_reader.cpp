@@ -102,7 +102,7 @@ private:
             if (count == items_.size()) {
                 items_.emplace_back();
             }
-            StoredItem& item = items_[count];  // the name is read straight into it
+            StagedItem& item = items_[count];  // the name is read straight into it
             if (!json.NextMember(item.name, namePos)) {
                 break;
             }
@@ -110,7 +110,7 @@ private:
                 in_.Fail(namePos, "an item name must not be empty");
             }
             in_.RefuseNul("an item name");
-            if (const StoredItem* first = DuplicateItem(count)) {
+            if (const StagedItem* first = DuplicateItem(count)) {
                 in_.Fail(namePos, first->name == item.name
                                       ? "duplicate member " + Quoted(item.name)
                                       : "duplicate item " + Quoted(item.name) + " (item names ignore case)");
@@ -127,7 +127,7 @@ private:
 
     // The item before items_[count] that has its name, ignoring case, or nullptr. Many items
     // are checked through a map of their names in lower case.
-    const StoredItem* DuplicateItem(std::size_t count) {
+    const StagedItem* DuplicateItem(std::size_t count) {
         constexpr std::size_t kFewItems = 16;
         if (count < kFewItems) {
             const std::string& name = items_[count].name;
@@ -157,7 +157,7 @@ private:
 
     DescriptionReader& in_;
     ItemValueReader values_;
-    std::vector<StoredItem> items_;  // the items of the note being read
+    std::vector<StagedItem> items_;  // the items of the note being read
     std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
 };
 
