@@ -104,12 +104,20 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
         result.why = "the export failed with status " + std::to_string(status);
         return result;
     }
-    result.ok = true;
     // The host drops the database before it exits: part of its whole run.
     start = Now();
     columns.Release();
     notescore::UnloadDescription(loaded);
     result.unloadSeconds = Now() - start;
+
+    start = Now();
+    if (!notescore::LoadDescriptionFile(description, loaded, &error)) {
+        result.why = "the second load failed: " + error.ToString();
+        return result;
+    }
+    result.reloadSeconds = Now() - start;
+    notescore::UnloadDescription(loaded);
+    result.ok = true;
     return result;
 }
 
@@ -117,7 +125,7 @@ std::string ProbeText(const ProbeResult& r) {
     std::ostringstream out;
     out.precision(9);
     out << "ok=" << (r.ok ? 1 : 0) << "\nload_seconds=" << r.loadSeconds << "\nexport_seconds=" << r.exportSeconds << "\nunload_seconds=" << r.unloadSeconds
-        << "\ndatabase_mib=" << r.databaseMiB << "\nfile_bytes=" << r.fileBytes << "\n";
+        << "\nreload_seconds=" << r.reloadSeconds << "\ndatabase_mib=" << r.databaseMiB << "\nfile_bytes=" << r.fileBytes << "\n";
     if (!r.ok) {
         out << "why=" << r.why << "\n";
     }
@@ -138,6 +146,7 @@ ProbeResult ParseProbeText(const std::string& text) {
         else if (key == "load_seconds") r.loadSeconds = std::atof(value.c_str());
         else if (key == "export_seconds") r.exportSeconds = std::atof(value.c_str());
         else if (key == "unload_seconds") r.unloadSeconds = std::atof(value.c_str());
+        else if (key == "reload_seconds") r.reloadSeconds = std::atof(value.c_str());
         else if (key == "database_mib") r.databaseMiB = std::atof(value.c_str());
         else if (key == "file_bytes") r.fileBytes = std::atol(value.c_str());
         else if (key == "why") r.why = value;

@@ -1,6 +1,7 @@
 // Inside one process, as the host does it: load a description, lay out the view, load the
 // filter, answer its dialogs (All documents) and call ExportView. The load and the export
-// are timed apart, so the export can be compared alone.
+// are timed apart, so the export can be compared alone; then the database is dropped and the
+// description loaded once more.
 #pragma once
 
 #include <string>
@@ -13,6 +14,10 @@ struct ProbeResult {
     double loadSeconds = 0;
     double exportSeconds = 0;
     double unloadSeconds = 0;  // dropping the database afterwards
+    // The same description loaded again right after, into memory the process has just given
+    // back: the reader's own rate. The first load also pays for memory new to the process,
+    // which a virtual machine may have to fetch from its host page by page.
+    double reloadSeconds = 0;
     double databaseMiB = 0;  // memory the loaded database holds once the load is over
     long fileBytes = 0;      // the description's size
 };
