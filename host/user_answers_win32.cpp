@@ -1,8 +1,8 @@
 // The user at the filter's real dialogs under Windows: a person at the screen, or the driver
 // thread playing a script (the command line's answers, --drive SCRIPT, or Enter at each
-// dialog). What the options dialog did is seen by a hook on the user-interface thread,
-// which watches the commands its buttons send, since ExportView returns 0 for Cancel and
-// success alike.
+// dialog). What the options dialog did is seen by hooks on the user-interface thread, which
+// watch the commands its buttons send, since ExportView returns 0 for Cancel and success
+// alike.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,12 +20,14 @@ namespace host {
 namespace {
 
 struct Watch {
-    HHOOK hook = nullptr;
-    HWND options = nullptr;  // the options dialog, once shown
+    HHOOK creations = nullptr;  // the windows the thread creates
+    HHOOK sent = nullptr;       // the messages sent on the thread, while the options dialog is up
+    HWND options = nullptr;     // the options dialog, once shown
     bool optionsShown = false;
     bool confirmed = false;
     bool cancelled = false;
     bool driven = false;
+    std::string failure;  // the sent messages could not be watched
     ScopeAnswer scope = ScopeAnswer::Unset;  // as the command line gave it
 };
 
@@ -38,8 +40,20 @@ bool IsOptionsDialog(HWND window) {
     return GetDlgItem(window, IDC_ALL_DOCUMENTS) != nullptr && GetDlgItem(window, IDC_OPTIONS_CANCEL) != nullptr;
 }
 
+std::string CannotWatch() {
+    return "cannot watch the dialogs (error " + std::to_string(GetLastError()) + ")";
+}
+
+void StopWatchingSent(Watch& watch) {
+    if (watch.sent != nullptr) {
+        UnhookWindowsHookEx(watch.sent);
+        watch.sent = nullptr;
+    }
+}
+
 // Sees every message sent to a window of the user-interface thread before its procedure does.
 LRESULT CALLBACK WatchDialogs(int code, WPARAM sentByOtherThread, LPARAM message) {
+    LRESULT next = CallNextHookEx(nullptr, code, sentByOtherThread, message);  // first: the hook may go below
     if (code == HC_ACTION) {
         const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(message);
         Watch& watch = Watched();
@@ -54,8 +68,33 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM sentByOtherThread, LPARAM message
         } else if (sent->message == WM_DESTROY && sent->hwnd == watch.options) {
             watch.options = nullptr;
         }
+        // Nothing the dialog does after its OK or Cancel, or after it is gone, changes what
+        // was seen.
+        if (watch.confirmed || watch.cancelled || (watch.optionsShown && watch.options == nullptr)) {
+            StopWatchingSent(watch);
+        }
     }
-    return CallNextHookEx(nullptr, code, sentByOtherThread, message);
+    return next;
+}
+
+// Under Wine each message that passes a hook costs calls to its server, enough to slow the
+// opening and closing of every dialog by tens of milliseconds: the sent messages are watched
+// only from the creation of the "All documents" button, which comes before its dialog's
+// WM_INITDIALOG, until the options dialog is answered or gone. Watching the creations costs
+// a call per window.
+LRESULT CALLBACK WatchCreations(int code, WPARAM window, LPARAM detail) {
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* made = reinterpret_cast<const CBT_CREATEWNDW*>(detail)->lpcs;
+        Watch& watch = Watched();
+        if ((made->style & WS_CHILD) != 0 && made->hMenu == reinterpret_cast<HMENU>(IDC_ALL_DOCUMENTS) &&
+            watch.sent == nullptr) {
+            watch.sent = SetWindowsHookExW(WH_CALLWNDPROC, WatchDialogs, nullptr, GetCurrentThreadId());
+            if (watch.sent == nullptr && watch.failure.empty()) {
+                watch.failure = CannotWatch();
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, window, detail);
 }
 
 // The first dialog of a process waits for the display and the font system to start, which
@@ -157,9 +196,9 @@ void PrepareUser(const Options& options, AnswerMode mode, void* module) {
     Watch& watch = Watched();
     watch = Watch{};
     watch.scope = options.drive.empty() ? options.scope : ScopeAnswer::Unset;
-    watch.hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchDialogs, nullptr, GetCurrentThreadId());
-    if (watch.hook == nullptr) {
-        GiveUp("cannot watch the dialogs (error " + std::to_string(GetLastError()) + ")", kExitDialogError);
+    watch.creations = SetWindowsHookExW(WH_CBT, WatchCreations, nullptr, GetCurrentThreadId());
+    if (watch.creations == nullptr) {
+        GiveUp(CannotWatch(), kExitDialogError);
     }
     if (mode == AnswerMode::Interactive) {
         return;  // the person at the screen answers the dialogs
@@ -193,8 +232,12 @@ DialogOutcome FinishUser() {
             outcome.problems.push_back(problem);
         }
     }
-    if (watch.hook != nullptr) {
-        UnhookWindowsHookEx(watch.hook);
+    if (watch.creations != nullptr) {
+        UnhookWindowsHookEx(watch.creations);
+    }
+    StopWatchingSent(watch);
+    if (!watch.failure.empty()) {
+        outcome.problems.push_back(watch.failure);
     }
     outcome.cancelled = watch.cancelled;
     outcome.optionsConfirmed = watch.confirmed;
