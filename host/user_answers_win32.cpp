@@ -22,12 +22,13 @@ namespace {
 struct Watch {
     HHOOK creations = nullptr;  // the windows the thread creates
     HHOOK sent = nullptr;       // the messages sent on the thread, while the options dialog is up
+    HHOOK posted = nullptr;     // the messages taken from the thread's queue, as long
     HWND options = nullptr;     // the options dialog, once shown
     bool optionsShown = false;
     bool confirmed = false;
     bool cancelled = false;
     bool driven = false;
-    std::string failure;  // the sent messages could not be watched
+    std::string failure;  // the messages could not be watched
     ScopeAnswer scope = ScopeAnswer::Unset;  // as the command line gave it
 };
 
@@ -44,15 +45,34 @@ std::string CannotWatch() {
     return "cannot watch the dialogs (error " + std::to_string(GetLastError()) + ")";
 }
 
-void StopWatchingSent(Watch& watch) {
-    if (watch.sent != nullptr) {
-        UnhookWindowsHookEx(watch.sent);
-        watch.sent = nullptr;
+void StopWatchingMessages(Watch& watch) {
+    for (HHOOK* hook : {&watch.sent, &watch.posted}) {
+        if (*hook != nullptr) {
+            UnhookWindowsHookEx(*hook);
+            *hook = nullptr;
+        }
+    }
+}
+
+// A command for the options dialog, whether sent (a click, a key through the dialog
+// manager) or posted (a script's `command` step).
+void SeeCommand(Watch& watch, HWND window, WPARAM command) {
+    if (window == watch.options && watch.options != nullptr && !watch.confirmed && !watch.cancelled) {
+        // A command is acted on only when the whole first parameter is the button's id.
+        watch.confirmed = command == IDC_OPTIONS_OK;
+        watch.cancelled = command == IDC_OPTIONS_CANCEL;
+    }
+}
+
+// Nothing the dialog does after its OK or Cancel, or after it is gone, changes what was seen.
+void StopWhenAnswered(Watch& watch) {
+    if (watch.confirmed || watch.cancelled || (watch.optionsShown && watch.options == nullptr)) {
+        StopWatchingMessages(watch);
     }
 }
 
 // Sees every message sent to a window of the user-interface thread before its procedure does.
-LRESULT CALLBACK WatchDialogs(int code, WPARAM sentByOtherThread, LPARAM message) {
+LRESULT CALLBACK WatchSent(int code, WPARAM sentByOtherThread, LPARAM message) {
     LRESULT next = CallNextHookEx(nullptr, code, sentByOtherThread, message);  // first: the hook may go below
     if (code == HC_ACTION) {
         const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(message);
@@ -60,26 +80,34 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM sentByOtherThread, LPARAM message
         if (sent->message == WM_INITDIALOG && IsOptionsDialog(sent->hwnd)) {
             watch.options = sent->hwnd;
             watch.optionsShown = true;
-        } else if (sent->message == WM_COMMAND && sent->hwnd == watch.options && watch.options != nullptr &&
-                   !watch.confirmed && !watch.cancelled) {
-            // A command is acted on only when the whole first parameter is the button's id.
-            watch.confirmed = sent->wParam == IDC_OPTIONS_OK;
-            watch.cancelled = sent->wParam == IDC_OPTIONS_CANCEL;
+        } else if (sent->message == WM_COMMAND) {
+            SeeCommand(watch, sent->hwnd, sent->wParam);
         } else if (sent->message == WM_DESTROY && sent->hwnd == watch.options) {
             watch.options = nullptr;
         }
-        // Nothing the dialog does after its OK or Cancel, or after it is gone, changes what
-        // was seen.
-        if (watch.confirmed || watch.cancelled || (watch.optionsShown && watch.options == nullptr)) {
-            StopWatchingSent(watch);
+        StopWhenAnswered(watch);
+    }
+    return next;
+}
+
+// Sees every message the thread takes from its queue: a posted command reaches the dialog's
+// procedure from there, not through the sent-message hook.
+LRESULT CALLBACK WatchPosted(int code, WPARAM removal, LPARAM message) {
+    LRESULT next = CallNextHookEx(nullptr, code, removal, message);
+    if (code == HC_ACTION && removal == PM_REMOVE) {
+        const MSG* posted = reinterpret_cast<const MSG*>(message);
+        if (posted->message == WM_COMMAND) {
+            Watch& watch = Watched();
+            SeeCommand(watch, posted->hwnd, posted->wParam);
+            StopWhenAnswered(watch);
         }
     }
     return next;
 }
 
 // Under Wine each message that passes a hook costs calls to its server, enough to slow the
-// opening and closing of every dialog by tens of milliseconds: the sent messages are watched
-// only from the creation of the "All documents" button, which comes before its dialog's
+// opening and closing of every dialog by tens of milliseconds: the messages are watched only
+// from the creation of the "All documents" button, which comes before its dialog's
 // WM_INITDIALOG, until the options dialog is answered or gone. Watching the creations costs
 // a call per window.
 LRESULT CALLBACK WatchCreations(int code, WPARAM window, LPARAM detail) {
@@ -88,8 +116,9 @@ LRESULT CALLBACK WatchCreations(int code, WPARAM window, LPARAM detail) {
         Watch& watch = Watched();
         if ((made->style & WS_CHILD) != 0 && made->hMenu == reinterpret_cast<HMENU>(IDC_ALL_DOCUMENTS) &&
             watch.sent == nullptr) {
-            watch.sent = SetWindowsHookExW(WH_CALLWNDPROC, WatchDialogs, nullptr, GetCurrentThreadId());
-            if (watch.sent == nullptr && watch.failure.empty()) {
+            watch.sent = SetWindowsHookExW(WH_CALLWNDPROC, WatchSent, nullptr, GetCurrentThreadId());
+            watch.posted = SetWindowsHookExW(WH_GETMESSAGE, WatchPosted, nullptr, GetCurrentThreadId());
+            if ((watch.sent == nullptr || watch.posted == nullptr) && watch.failure.empty()) {
                 watch.failure = CannotWatch();
             }
         }
@@ -235,7 +264,7 @@ DialogOutcome FinishUser() {
     if (watch.creations != nullptr) {
         UnhookWindowsHookEx(watch.creations);
     }
-    StopWatchingSent(watch);
+    StopWatchingMessages(watch);
     if (!watch.failure.empty()) {
         outcome.problems.push_back(watch.failure);
     }
