@@ -57,6 +57,12 @@ void CloseOutputStream(void) {
     if (OutputStream == NULL) {
         return;
     }
+    /* The page's last bytes may still sit in the C runtime's own buffer. Its close writes
+     * them, but not every runtime's close reports that write failing (the Windows one keeps
+     * the error to itself), so they are flushed and checked here first. */
+    if (fflush(OutputStream) != 0 || ferror(OutputStream)) {
+        OutputFailed = 1;
+    }
     if (fclose(OutputStream) != 0) {
         OutputFailed = 1;
     }

@@ -18,8 +18,8 @@ extern FILE* OutputStream;
 /* Opens the page file in mode "w+" (created or truncated). False when it cannot be opened. */
 int OpenOutputStream(const char* fileName);
 
-/* Writes what the buffer still holds and closes the page file if it is still open; a failure
- * of either counts as a failed write. */
+/* Writes what the buffer still holds, flushes the C runtime's buffer and closes the page file
+ * if it is still open; a failure of any of the three counts as a failed write. */
 void CloseOutputStream(void);
 
 /* Writes count bytes of markup or fixed text as they stand. Nothing happens with no stream
