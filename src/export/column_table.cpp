@@ -139,7 +139,7 @@ Status LoadColumnTable(uint32_t descriptorArray, uint16_t count) {
         /* The diagnostic a caller may look for comes before the page, which is not started.
          * Without the columns there is nothing to export; a view without columns needs
          * nothing of the array, and its page is written as ever. */
-        WritePiece(PAGE_NO_DESCRIPTORS);
+        WriteHtmlPiece(PAGE_NO_DESCRIPTORS);
         if (count != 0) {
             status = MSG_LOCK_FAILED;
         }

@@ -39,7 +39,7 @@ static Status WriteItemCell(uint32_t note, const char* name, uint16_t nameLength
     /* A 16-bit length never passes the maximum asked for, so the buffer always holds it. */
     length = ItemValueToText(type, value, valueLength, TextBuffer, ITEM_TEXT_MAX, ',');
     TextBuffer[length] = '\0';
-    WriteEscapedTextZ(TextBuffer);
+    WriteHtmlTextZ(TextBuffer);
     return 0;
 }
 
@@ -89,7 +89,7 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
     if (resultBytes != NULL) {
         status = FormatResultValue(resultBytes, resultLength, column, &cell);
         if (status == 0) {
-            WriteEscapedText(cell.text, cell.length);
+            WriteHtmlText(cell.text, cell.length);
         } else if (status == MSG_MALFORMED_RESULT) {
             /* A failed conversion is the core's own status and a failed write is reported by
              * the run; a result that does not hold its value is told here. */
@@ -124,7 +124,7 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
     Status status = 0;
     /* Measured once for both lookups. */
     const uint16_t nameLength = static_cast<uint16_t>(strlen(column->itemName));
-    WritePiece(PAGE_DATA_CELL_START);
+    WriteHtmlPiece(PAGE_DATA_CELL_START);
     /* Once a write has failed no more Notes work is done for the row, so that no later
      * failure shows its message before the write's. */
     status = OutputWriteStatus();
@@ -142,7 +142,7 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
     if (status != 0) {
         return status;
     }
-    WritePiece(PAGE_DATA_CELL_END);
+    WriteHtmlPiece(PAGE_DATA_CELL_END);
     return 0;
 }
 
@@ -156,7 +156,7 @@ Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
         ReportMessage(module, MSG_OPEN_NOTE);
         return status;
     }
-    WritePiece(PAGE_ROW_START);
+    WriteHtmlPiece(PAGE_ROW_START);
     /* The run refused a count beyond the table's slots before it loaded the table. */
     for (c = 0; c < ColumnTable.count; c++) {
         /* Once a write has failed nothing more reaches the page: the row stops there, so
@@ -170,7 +170,7 @@ Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
             return status;
         }
     }
-    WritePiece(PAGE_ROW_END);
+    WriteHtmlPiece(PAGE_ROW_END);
     if (OutputWriteStatus() != 0) {
         NoteClose(note);
         return OutputWriteStatus();

@@ -1,5 +1,5 @@
-/* The page file: opening, buffering markup and escaped document text, closing, and
- * remembering a failed write so that the run can report it. */
+/* The page file: opening, WriteHtml's buffering of markup and escaped document text,
+ * closing, and remembering a failed write so that the run can report it. */
 #include "output_stream.h"
 
 #include <string.h>
@@ -16,14 +16,14 @@ FILE* OutputStream = NULL;
 /* Set by the first failed write or close of the current page. */
 static int OutputFailed = 0;
 
-char PageBuffer[PAGE_BUFFER_SIZE];
-uint32_t PageBufferUsed = 0;
+static char PageBuffer[PAGE_BUFFER_SIZE];
+static uint32_t PageBufferUsed = 0;
 
 /* On Windows the page is opened in text mode, where a line feed reaches the file as a
  * carriage return and a line feed. The C runtime makes that translation in pieces of about
  * 2 KiB, one system call each, so the stream is switched to binary and the line ends are
  * made here, in the page buffer: the same bytes, one write per buffer. */
-int TranslateLineFeeds = 0;
+static int TranslateLineFeeds = 0;
 
 int OpenOutputStream(const char* fileName) {
     OutputFailed = 0;
@@ -91,10 +91,16 @@ static void BufferLineFeed(void) {
     BufferBytes("\r\n", 2);
 }
 
-void WriteRawBytes(const char* bytes, uint32_t count) {
+void WriteHtmlBytes(const char* bytes, uint32_t count) {
     uint32_t start = 0;
     uint32_t i;
     if (OutputStream == NULL || count == 0) {
+        return;
+    }
+    /* Most writes are a piece of markup that fits: one copy. */
+    if (!TranslateLineFeeds && count <= PAGE_BUFFER_SIZE - PageBufferUsed) {
+        memcpy(PageBuffer + PageBufferUsed, bytes, count);
+        PageBufferUsed += count;
         return;
     }
     if (TranslateLineFeeds) {
@@ -110,6 +116,12 @@ void WriteRawBytes(const char* bytes, uint32_t count) {
         }
     }
     BufferBytes(bytes + start, count - start);
+}
+
+void WriteHtml(const char* text) {
+    if (text != NULL) {
+        WriteHtmlBytes(text, static_cast<uint32_t>(strlen(text)));
+    }
 }
 
 /* What a byte of document text needs: nothing (most), its entity, or, when the line ends are
@@ -135,13 +147,14 @@ static constexpr ByteNeedTable MakeByteNeeds(void) {
 
 static constexpr ByteNeedTable ByteNeeds = MakeByteNeeds();
 
+/* Entities hold no line feed, so they go into the buffer as they stand. */
 static void WriteEntity(char c) {
     switch (c) {
-        case '&': WritePiece("&amp;"); break;
-        case '<': WritePiece("&lt;"); break;
-        case '>': WritePiece("&gt;"); break;
-        case '"': WritePiece("&quot;"); break;
-        default: WritePiece("&#39;"); break;
+        case '&': BufferBytes("&amp;", 5); break;
+        case '<': BufferBytes("&lt;", 4); break;
+        case '>': BufferBytes("&gt;", 4); break;
+        case '"': BufferBytes("&quot;", 6); break;
+        default: BufferBytes("&#39;", 5); break;
     }
 }
 
@@ -192,11 +205,11 @@ static void WriteText(const char* text, uint32_t length, int stopAtNul) {
     PageBufferUsed = used;
 }
 
-void WriteEscapedText(const char* text, uint32_t length) {
+void WriteHtmlText(const char* text, uint32_t length) {
     WriteText(text, length, 0);
 }
 
-void WriteEscapedTextZ(const char* text) {
+void WriteHtmlTextZ(const char* text) {
     WriteText(text, UINT32_MAX, 1);
 }
 

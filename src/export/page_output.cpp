@@ -7,15 +7,15 @@
 
 void WritePageHeader(uint16_t count) {
     uint16_t c;
-    WritePiece(PAGE_HEAD);
+    WriteHtmlPiece(PAGE_HEAD);
     for (c = 0; c < count; c++) {
-        WritePiece(PAGE_TITLE_CELL_START);
-        WriteEscapedTextZ(ColumnTable.columns[c].title);
-        WritePiece(PAGE_TITLE_CELL_END);
+        WriteHtmlPiece(PAGE_TITLE_CELL_START);
+        WriteHtmlTextZ(ColumnTable.columns[c].title);
+        WriteHtmlPiece(PAGE_TITLE_CELL_END);
     }
-    WritePiece(PAGE_TITLE_ROW_END);
+    WriteHtmlPiece(PAGE_TITLE_ROW_END);
 }
 
 void WritePageFooter(void) {
-    WritePiece(PAGE_END);
+    WriteHtmlPiece(PAGE_END);
 }

@@ -19,7 +19,7 @@ Status AppendText(uint32_t* position, const char* text, uint32_t count) {
         memcpy(TextBuffer + at, text, room);
         text += room;
         count -= room;
-        WriteEscapedText(TextBuffer, TEXT_BUFFER_CAPACITY);
+        WriteHtmlText(TextBuffer, TEXT_BUFFER_CAPACITY);
         at = 0;
         if (OutputWriteStatus() != 0) {
             *position = 0;

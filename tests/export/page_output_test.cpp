@@ -76,7 +76,7 @@ TEST_F(PageOutputTest, ThePageGoesOutInWritesOfTheWholeBuffer) {
     SetTitles({"A & B", "Total"});
     const std::string text(150 * 1024, 'v');
     WritePageHeader(2);
-    WriteEscapedText(text.data(), static_cast<uint32_t>(text.size()));
+    WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
     WritePageFooter();
     EXPECT_EQ(writes.size(), 2u);  // two full buffers so far; the rest waits for the close
     CloseOutputStream();
@@ -125,15 +125,15 @@ TEST_F(PageOutputTest, LongDocumentTextIsEscapedWholeAcrossChunks) {
     const std::string texts[] = {std::string(20000, '\''), std::string(100 * 1024, 'x'), mixed,
                                  std::string("embedded\0NUL", 12)};
     for (const auto& text : texts) {
-        std::string page = Page([&] { WriteEscapedText(text.data(), static_cast<uint32_t>(text.size())); });
+        std::string page = Page([&] { WriteHtmlText(text.data(), static_cast<uint32_t>(text.size())); });
         EXPECT_EQ(page, Escaped(text)) << text.substr(0, 20);
     }
 }
 
 TEST_F(PageOutputTest, NothingHappensWithoutAStream) {
     ASSERT_EQ(OutputStream, nullptr);
-    WritePiece("<html>");
-    WriteEscapedTextZ("a & b");
+    WriteHtmlPiece("<html>");
+    WriteHtmlTextZ("a & b");
     WritePageHeader(3);
     WritePageFooter();
     CloseOutputStream();
@@ -144,11 +144,11 @@ TEST_F(PageOutputTest, NothingHappensWithoutAStream) {
 
 TEST_F(PageOutputTest, AnEmptyTextWritesNothing) {
     ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
-    WritePiece("<tr>");
-    WritePiece("");
-    WriteRawBytes("ignored", 0);
-    WriteEscapedText("ignored", 0);
-    WriteEscapedTextZ("");
+    WriteHtmlPiece("<tr>");
+    WriteHtmlPiece("");
+    WriteHtmlBytes("ignored", 0);
+    WriteHtmlText("ignored", 0);
+    WriteHtmlTextZ("");
     CloseOutputStream();
     EXPECT_EQ(OutputWriteStatus(), 0);
     EXPECT_EQ(ReadFile(PagePath()), "<tr>");
@@ -166,11 +166,11 @@ TEST_F(PageOutputTest, AFailedWriteClosesTheStreamAndIsRemembered) {
         ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
         EXPECT_EQ(OutputWriteStatus(), 0);
         std::string text(c.size, 'x');
-        WriteRawBytes(text.data(), static_cast<uint32_t>(text.size()));
+        WriteHtmlBytes(text.data(), static_cast<uint32_t>(text.size()));
         if (c.size > PAGE_BUFFER_SIZE) {
             EXPECT_EQ(OutputStream, nullptr);
             EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
-            WritePiece("<tr>");  // skipped
+            WriteHtmlPiece("<tr>");  // skipped
         }
         CloseOutputStream();
         EXPECT_EQ(OutputStream, nullptr);
@@ -187,9 +187,9 @@ TEST_F(PageOutputTest, AFileSizeLimitStopsThePageAtTheLimit) {
     WithFileSizeLimit(64 * 1024, [&] {
         ASSERT_TRUE(OpenOutputStream(PagePath().c_str()));
         std::string text(200 * 1024, 'y');
-        WriteEscapedText(text.data(), static_cast<uint32_t>(text.size()));
+        WriteHtmlText(text.data(), static_cast<uint32_t>(text.size()));
         EXPECT_EQ(OutputStream, nullptr);
-        WritePiece("</html>");
+        WriteHtmlPiece("</html>");
     });
     EXPECT_EQ(OutputWriteStatus(), MSG_WRITE_OUTPUT_FILE);
     EXPECT_EQ(ReadFile(PagePath()), std::string(64 * 1024, 'y'));
