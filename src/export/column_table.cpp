@@ -75,8 +75,8 @@ static Status LoadFormulaText(uint16_t length, uint32_t handle, ColumnRecord* re
     if (compiled == NULL) {
         return MSG_LOCK_FAILED;
     }
-    /* Deliberate: the cells compile this decompiled text, never the host's compiled block;
-     * the host works out its length the same way to explain a formula that did not fit. */
+    /* Deliberate: the cells compile this decompiled text, never the host's compiled block:
+     * the table keeps text, and the host's blocks are only borrowed for the load. */
     if (FormulaDecompile(compiled, 0, &textHandle, &textLength) != 0) {
         strcpy(record->formulaText, DecompileFailureText);
         OSUnlockHandle(handle);
@@ -148,7 +148,8 @@ Status LoadColumnTable(uint32_t descriptorArray, uint16_t count) {
             status = LoadColumn(descriptors + static_cast<size_t>(i) * COLDESC_SIZE, &ColumnTable.columns[i]);
         }
     }
-    /* Deliberate: unlocked even when the lock yielded null; the core pairs the two. */
+    /* Deliberate: unlocked even when the lock yielded null: every lock of the array is
+     * paired with an unlock, whatever it gave. */
     OSUnlockHandle(descriptorArray);
     return status;
 }

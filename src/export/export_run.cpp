@@ -55,7 +55,8 @@ static Status InsertReadIds(uint32_t buffer, uint32_t returned, uint32_t table, 
     }
     for (i = 0; i < returned; i++) {
         int32_t inserted = 0;
-        /* Deliberate: one insert per ID in view order; the core appends ascending IDs. */
+        /* Deliberate: one insert per ID as the read returned it; the table keeps its own
+         * order, so the rows follow the scan, not the view. */
         Status status = IdTableInsert(table, ReadField32(ids + i * sizeof(NoteId)), &inserted);
         if (status != 0) {
             OSUnlockHandle(buffer);

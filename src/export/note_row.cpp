@@ -1,7 +1,8 @@
 /* A data row: each cell from the note's item or the column's formula. Every block the row
  * obtains (compiled formula, computation, result) is released before the next cell, and the
- * note is closed on every return after it was opened. Calls marked "Deliberate:" follow a
- * pattern the core and the host rely on (platform/notes/library_habits.md): keep it. */
+ * note is closed on every return after it was opened. Calls marked "Deliberate:" follow the
+ * export's own rules (nothing kept between notes, a presence lookup before the value):
+ * keep them. */
 #include "note_row.h"
 
 #include <string.h>
@@ -28,8 +29,8 @@ static Status WriteItemCell(uint32_t note, const char* name, uint16_t nameLength
     uint16_t type = 0;
     uint32_t valueLength = 0;
     uint16_t length;
-    /* Deliberate: the value is looked up again, not kept from the presence lookup (the
-     * core tries the item found last first; the fault sweep tells the two lookups apart). */
+    /* Deliberate: the value is looked up on its own, after the presence lookup that asked
+     * only whether the note has the item. */
     Status status = ItemLookup(note, name, nameLength, &item, &type, &value, &valueLength);
     if (status != 0) {
         return status;
@@ -61,8 +62,8 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
     Status message = 0;
     Status status;
 
-    /* Deliberate: compiled for every cell, not once per column: the core records the text
-     * each cell compiled for the host's report of where an export stopped. */
+    /* Deliberate: compiled for every cell, not once per column: nothing is kept between
+     * notes, and every block a cell obtains is released before the next cell. */
     status = FormulaCompile(NULL, 0, column->formulaText, static_cast<uint16_t>(strlen(column->formulaText)), &formula,
                             &compiledLength, &errorStatus, &errorLine, &errorColumn, &errorOffset, &errorLength);
     if (status != 0) {
@@ -72,7 +73,8 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
     if (compiled == NULL) {
         status = message = MSG_LOCK_FAILED;
     } else {
-        /* Deliberate: the address just locked; the core finds its block among those locked last. */
+        /* Deliberate: the computation is started on the formula just locked, and the block
+         * stays locked until the cell is done. */
         status = ComputeStart(0, compiled, &computation);
         started = status == 0;
     }
@@ -97,7 +99,8 @@ static Status WriteFormulaCell(uint32_t note, const ColumnRecord* column, uint32
         }
     }
     /* Deliberate: the result, the formula, then the computation (not the reverse of
-     * acquisition): the core's computation keeps its own program, so it outlives the block. */
+     * acquisition): each block is given back as soon as the cell no longer needs it, and
+     * ending the computation comes last because its status is the cell's own. */
     if (resultBytes != NULL) {
         OSUnlockHandle(result);
     }
@@ -133,7 +136,7 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
     }
     /* An empty item name never matches, so such a column goes on to its formula.
      * Deliberate: one presence lookup with four null outputs starts every cell, even with no
-     * item name: the core counts it as the cell's start for the host's report. */
+     * item name: the cell's source is decided by that lookup alone. */
     if (NoteHasItem(note, column->itemName, nameLength)) {
         status = WriteItemCell(note, column->itemName, nameLength);
     } else if (column->formulaText[0] != '\0') {
@@ -149,8 +152,7 @@ static Status WriteCell(uint32_t note, const ColumnRecord* column, uint32_t modu
 Status WriteNoteRow(uint32_t database, NoteId noteId, uint32_t module) {
     uint32_t note = 0;
     uint16_t c;
-    /* Deliberate: one open per row; the core records the note asked for, even when the open
-     * fails, and counts the notes opened for the host's report and progress. */
+    /* Deliberate: one open per row, closed before the next: nothing is kept between notes. */
     Status status = NoteOpen(database, noteId, 0, &note);
     if (status != 0) {
         ReportMessage(module, MSG_OPEN_NOTE);

@@ -164,8 +164,8 @@ Status JoinTextList(const void* list, uint32_t listLength) {
     /* Beyond its count the list's layout is the core's own: its entries are reached only
      * through the core, which hands back each one's text and length. */
     /* Every entry is read and checked, also those after the text ended.
-     * Deliberate: by index, in order, from the locked result: the core keeps a cursor on the
-     * list read last, so each next entry costs a constant. */
+     * Deliberate: by index, in order, from the locked result, which stays locked until the
+     * cell's text is written. */
     for (i = 0; i < count; i++) {
         char* text = NULL;
         uint16_t length = 0;

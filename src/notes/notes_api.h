@@ -1,8 +1,8 @@
 /* Declarations of the Notes core operations, expanded from the one table notes_ops.inc.
  * On Windows they are imported from nnotes.dll by ordinal; elsewhere they are resolved by
- * name from the emulated core. The pattern of the library's calls that the emulated core
- * and the host rely on is listed in platform/notes/library_habits.md; each such call in the
- * library is marked "Deliberate:". */
+ * name from the core module the host loaded. Where the export's pattern of calls looks
+ * wasteful but is its own rule (nothing kept between notes, a presence lookup before the
+ * value), the call is marked "Deliberate:" with that rule. */
 #ifndef TABULOR_NOTES_API_H
 #define TABULOR_NOTES_API_H
 
@@ -20,7 +20,7 @@ extern "C" {
 }
 #endif
 
-/* Ordinal numbers by name, e.g. ORDINAL_OSLockHandle, for the core's fault injection and trace. */
+/* Ordinal numbers by name, e.g. ORDINAL_OSLockHandle, where an operation is named by its number. */
 enum NotesOrdinal {
 #define NOTES_OP(ordinal, name, result, params, bytes) ORDINAL_##name = ordinal,
 #include "notes_ops.inc"
