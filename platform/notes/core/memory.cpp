@@ -130,9 +130,16 @@ bool BlockHolds(BlockRef& block, const void* address, std::size_t& available) {
     return block.bytes != nullptr && Inside(*block.bytes, reinterpret_cast<std::uintptr_t>(address), available);
 }
 
-BlockRef RecentBlockHolding(const void* address, std::size_t& available) {
+BlockRef BlockHolding(const void* address, std::size_t& available) {
     auto at = reinterpret_cast<std::uintptr_t>(address);
-    for (uint32_t handle : Index().recent) {
+    BlockIndex& index = Index();
+    for (uint32_t handle : index.recent) {
+        ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
+        if (record != nullptr && Inside(record->bytes, at, available)) {
+            return BlockRef{handle, &record->bytes, Objects().forgotten};
+        }
+    }
+    for (uint32_t handle : index.live) {
         ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
         if (record != nullptr && Inside(record->bytes, at, available)) {
             return BlockRef{handle, &record->bytes, Objects().forgotten};
@@ -142,18 +149,7 @@ BlockRef RecentBlockHolding(const void* address, std::size_t& available) {
 }
 
 bool BytesAfter(const void* address, std::size_t& available) {
-    if (RecentBlockHolding(address, available).handle != 0) {
-        return true;
-    }
-    auto at = reinterpret_cast<std::uintptr_t>(address);
-    BlockIndex& index = Index();
-    for (uint32_t handle : index.live) {
-        ObjectRecord* record = FindObject(handle, ObjectKind::MemoryBlock);
-        if (record != nullptr && Inside(record->bytes, at, available)) {
-            return true;
-        }
-    }
-    return false;
+    return BlockHolding(address, available).handle != 0;
 }
 
 }  // namespace detail

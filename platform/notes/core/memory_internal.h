@@ -43,8 +43,9 @@ struct BlockRef {
 // Looks the handle up again only when an object was forgotten since block was found.
 bool BlockHolds(BlockRef& block, const void* address, std::size_t& available);
 
-// A block locked lately that holds address, with the bytes from there to its end; a handle
-// of 0 when none does. Never searches every block.
-BlockRef RecentBlockHolding(const void* address, std::size_t& available);
+// The block that holds address, with the bytes from there to its end; a handle of 0 when
+// none does. The blocks locked last are looked at first; the rest only when none of them
+// holds it, so any order of locks gives the same answer.
+BlockRef BlockHolding(const void* address, std::size_t& available);
 
 }  // namespace notescore::detail

@@ -267,7 +267,7 @@ Status NOTESAPI TextListEntry(const void* list, int32_t prefixed, uint16_t entry
             cursor.block.handle != 0 && counted == cursor.list && detail::BlockHolds(cursor.block, p, available);
         detail::BlockRef found;
         if (!again) {
-            found = detail::RecentBlockHolding(p, available);
+            found = detail::BlockHolding(p, available);
         }
         const bool bounded = again || found.handle != 0;
         const std::size_t head = prefixed != 0 ? 4 : 2;  // the type word, then the count
