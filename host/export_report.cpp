@@ -1,5 +1,6 @@
-// The host's report after a failed export: where it stopped, from what the core saw of the
-// library's calls, and what each of the filter's statuses means.
+// The host's report after a failed export: where it stopped, from what the filter asked of
+// the core last (the note, the item name or formula text, matched to the view's columns),
+// and what each of the filter's statuses means.
 #include "export_report.h"
 
 #include <cstdio>
@@ -16,8 +17,10 @@ namespace {
 // not be decompiled, or whose decompiled text does not fit its field.
 constexpr const char kDecompileFailureText[] = "Unable to decompile formula.\n";
 
-// The filter's field for a column's formula text, with its terminating NUL.
+// The filter's fields for a column's formula text and item name, with their terminating NUL:
+// the filter asks for a longer name cut at its field's end.
 constexpr std::size_t kFormulaFieldBytes = 10128;
+constexpr std::size_t kItemFieldBytes = 128;
 
 std::string NoteName(uint32_t id) {
     char text[40];
@@ -42,15 +45,56 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-// The length of the column's formula as the core shows it back, which is the text the
-// filter takes over; 0 when it cannot be worked out.
-std::size_t DecompiledLength(const notescore::ColumnDef& column) {
+// The column's formula as the core shows it back; false when it cannot be worked out.
+bool DecompiledText(const notescore::ColumnDef& column, std::string& source) {
     std::vector<uint8_t> compiled = notescore::CompileFormulaBytes(column.formula);
+    return !compiled.empty() && notescore::DecompileFormulaBytes(compiled.data(), compiled.size(), source);
+}
+
+// The text the filter compiles for the column's cells: its decompiled formula, or the
+// decompile-failure text when that cannot be had or does not fit the filter's field.
+std::string TakenOverText(const notescore::ColumnDef& column) {
     std::string source;
-    if (compiled.empty() || !notescore::DecompileFormulaBytes(compiled.data(), compiled.size(), source)) {
-        return 0;
+    if (!DecompiledText(column, source) || source.size() >= kFormulaFieldBytes) {
+        return kDecompileFailureText;
     }
-    return source.size();
+    return source;
+}
+
+// The columns (0-based) whose cells ask what the filter asked last: the item by that name,
+// or, given formulaText, the formula by that text.
+std::vector<std::size_t> ColumnsAsking(const notescore::ExportActivity& a, const std::string* formulaText,
+                                       const std::vector<notescore::ColumnDef>& columns) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const notescore::ColumnDef& column = columns[i];
+        bool asks = false;
+        if (formulaText != nullptr) {
+            asks = !column.formula.empty() && TakenOverText(column) == *formulaText;
+        } else if (a.lastAsked == notescore::ExportActivity::Asked::Item) {
+            // The filter asks for a name cut at its field's end, and the record keeps the
+            // first bytes of a longer one.
+            std::string_view asked = std::string_view(column.itemName).substr(0, kItemFieldBytes - 1);
+            asks = a.itemNameCut ? asked.substr(0, a.itemNameLength) == a.itemName() && asked.size() > a.itemNameLength
+                                 : asked == a.itemName();
+        }
+        if (asks) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+// "column 2 \"Amount\"", or for several "column 2 \"Amount\" or 5 \"Total\"".
+std::string ColumnNames(const std::vector<std::size_t>& indexes, const std::vector<notescore::ColumnDef>& columns) {
+    std::string text = "column ";
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        if (k > 0) {
+            text += k + 1 == indexes.size() ? " or " : ", ";
+        }
+        text += std::to_string(indexes[k] + 1) + " \"" + columns[indexes[k]].title + "\"";
+    }
+    return text;
 }
 
 }  // namespace
@@ -81,27 +125,40 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
         lines.push_back("it stopped closing " + document + ", after its last column" + rows);
         return lines;
     }
-    if (a.cellsStarted == 0 || place.columns == nullptr || a.cellsStarted > place.columns->size()) {
+    const bool formula = a.lastAsked == notescore::ExportActivity::Asked::FormulaCompiled ||
+                         a.lastAsked == notescore::ExportActivity::Asked::FormulaEvaluated;
+    const std::string formulaText = formula ? notescore::FormulaTextAsked(a) : std::string();
+    if (a.lastAsked == notescore::ExportActivity::Asked::Nothing || place.columns == nullptr ||
+        (formula && formulaText.empty())) {
         lines.push_back("it stopped at " + document + rows);
         return lines;
     }
-    std::size_t index = a.cellsStarted - 1;
-    const notescore::ColumnDef& column = (*place.columns)[index];
-    std::string where = "it stopped at " + document + ", column " + std::to_string(index + 1) + " \"" + column.title +
-                        "\"";
-    if (!a.formulaCompiled) {
+    const std::vector<notescore::ColumnDef>& columns = *place.columns;
+    const std::vector<std::size_t> matches = ColumnsAsking(a, formula ? &formulaText : nullptr, columns);
+    std::string where = "it stopped at " + document;
+    if (!matches.empty()) {
+        where += ", " + ColumnNames(matches, columns);
+    }
+    if (!formula) {
+        // Several columns, or none, may show the item: the name is what can be told.
+        if (matches.size() != 1) {
+            const std::string name = std::string(a.itemName()) + (a.itemNameCut ? "..." : "");
+            where += matches.empty() ? ", at the item \"" + name + "\"" : ", which show the item \"" + name + "\"";
+        }
         lines.push_back(where + rows);
         return lines;
     }
-    lines.push_back(where + ", in its formula: " + OneLine(a.formulaText) + rows);
+    lines.push_back(where + ", in " + (matches.size() > 1 ? "their" : "its") + " formula: " + OneLine(formulaText) +
+                    rows);
     if (place.status == notescore::ERR_FORMULA_TYPE) {
-        std::string why = notescore::ExplainTypeFailure(place.database, a.noteId, a.formulaText);
+        std::string why = notescore::ExplainTypeFailure(place.database, a.noteId, formulaText);
         if (!why.empty()) {
             lines.push_back(why);
         }
     }
-    if (a.formulaText == kDecompileFailureText) {
-        std::size_t length = DecompiledLength(column);
+    if (formulaText == kDecompileFailureText && matches.size() == 1) {
+        std::string source;
+        std::size_t length = DecompiledText(columns[matches[0]], source) ? source.size() : 0;
         if (length >= kFormulaFieldBytes) {
             lines.push_back("the column's formula is " + Grouped(length) +
                             " characters long as the core shows it back, and the filter takes at most " +

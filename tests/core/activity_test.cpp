@@ -1,5 +1,5 @@
-// The activity record: which note the library asked for, which cell of it it reached, the
-// formula it compiled there, and the progress calls after every N notes opened.
+// The activity record: which note was asked for, the item name or formula text asked of it
+// last, whatever the order of the calls, and the progress calls after every N notes opened.
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ protected:
         }
     }
 
-    // One cell as the library starts it: the presence lookup of the column's item.
+    // A presence lookup: all four outputs null.
     void StartCell(uint32_t note, const char* item) {
         ItemLookup(note, item, static_cast<uint16_t>(std::string(item).size()), nullptr, nullptr, nullptr, nullptr);
     }
@@ -41,38 +41,44 @@ protected:
     uint32_t db = 0;
 };
 
-TEST_F(ActivityTest, NamesTheNoteTheCellAndTheFormulaReached) {
+TEST_F(ActivityTest, NamesTheNoteAndWhatWasAskedOfItLast) {
+    using Asked = ExportActivity::Asked;
     const ExportActivity& a = LastActivity();
     EXPECT_FALSE(a.noteAsked);
     EXPECT_EQ(a.notesOpened, 0u);
 
+    // Whatever a lookup asks of the item, and in whatever order the calls come, the record
+    // holds the last item name or formula text asked for.
     uint32_t note = 0;
     ASSERT_EQ(NoteOpen(db, 4, 0, &note), 0);
-    StartCell(note, "Customer");
-    Compile("@UpperCase(Customer)");
-    StartCell(note, "Amount");  // a new cell forgets the previous cell's formula
+    EXPECT_EQ(a.lastAsked, Asked::Nothing);
+    Compile("@UpperCase(Customer)");  // a formula with no lookup before it
+    EXPECT_EQ(a.lastAsked, Asked::FormulaCompiled);
+    EXPECT_EQ(a.formulaText, "@UpperCase(Customer)");
+    uint16_t type = 0;
+    ItemLookup(note, "Amount", 6, nullptr, &type, nullptr, nullptr);  // a value lookup alone
+    EXPECT_EQ(a.lastAsked, Asked::Item);
+    EXPECT_EQ(a.itemName(), "Amount");
+    StartCell(note, "");
+    EXPECT_EQ(a.itemName(), "");
+    Compile("Amount / 0");
     EXPECT_EQ(a.noteId, 4u);
     EXPECT_TRUE(a.noteOpened);
-    EXPECT_EQ(a.cellsStarted, 2u);
-    EXPECT_FALSE(a.formulaCompiled);
-    // A value lookup (with out-parameters) is part of the same cell.
-    uint16_t type = 0;
-    ItemLookup(note, "Amount", 6, nullptr, &type, nullptr, nullptr);
-    StartCell(note, "");
-    Compile("Amount / 0");
-    EXPECT_EQ(a.cellsStarted, 3u);
-    EXPECT_TRUE(a.formulaCompiled);
+    EXPECT_EQ(a.lastAsked, Asked::FormulaCompiled);
     EXPECT_EQ(a.formulaText, "Amount / 0");
     ASSERT_EQ(NoteClose(note), 0);
 
-    // The next note starts at its first cell; a compile that fails by injection is still
-    // the cell's formula.
+    // The next note starts with nothing asked; a call that fails by injection is still
+    // named, since the record is made before the failure.
     ASSERT_EQ(NoteOpen(db, 8, 0, &note), 0);
-    EXPECT_EQ(a.cellsStarted, 0u);
-    StartCell(note, "");
+    EXPECT_EQ(a.lastAsked, Asked::Nothing);
     FailCall(ORDINAL_FormulaCompile, 1, ERR_FORMULA_SYNTAX);
     Compile("Unable to decompile formula.\n");
     EXPECT_EQ(a.formulaText, "Unable to decompile formula.\n");
+    FailCall(ORDINAL_ItemLookup, 1, ERR_INJECTED_FAULT);
+    StartCell(note, "Größe");
+    EXPECT_EQ(a.lastAsked, Asked::Item);
+    EXPECT_EQ(a.itemName(), "Größe");
     ASSERT_EQ(NoteClose(note), 0);
     EXPECT_EQ(a.notesOpened, 2u);
 

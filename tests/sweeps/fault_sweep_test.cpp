@@ -169,14 +169,14 @@ TEST_F(FaultSweepTest, EveryCallFailedInTurn) {
         ASSERT_TRUE(IsPrefix(kPageHead, cleanPage));
         ASSERT_EQ(std::count(cleanPage.begin(), cleanPage.end(), '\n'), 0);
 
-        // Which item lookups fetch a value (the conversion follows) rather than ask whether
-        // the note has the item, whose failure only means that it has not.
+        // Which item lookups ask for the item's value rather than whether the note has the
+        // item, whose failure only means that it has not.
         std::set<unsigned> valueLookups;
         unsigned lookups = 0;
-        for (std::size_t i = 0; i < trace.size(); ++i) {
-            if (trace[i].ordinal != ORDINAL_ItemLookup) continue;
+        for (const notescore::TraceEvent& event : trace) {
+            if (event.ordinal != ORDINAL_ItemLookup) continue;
             ++lookups;
-            if (i + 1 < trace.size() && trace[i + 1].ordinal == ORDINAL_ItemValueToText) valueLookups.insert(lookups);
+            if (event.asksValue) valueLookups.insert(lookups);
         }
         ASSERT_FALSE(valueLookups.empty());
         notescore::FormulaError compileError;

@@ -2,6 +2,7 @@
 // progress callback.
 #include "notescore/activity.h"
 
+#include <cstring>
 #include <new>
 
 #include "activity_record.h"
@@ -34,6 +35,14 @@ const ExportActivity& LastActivity() {
     return State().activity;
 }
 
+std::string FormulaTextAsked(const ExportActivity& activity) {
+    switch (activity.lastAsked) {
+        case ExportActivity::Asked::FormulaCompiled: return activity.formulaText;
+        case ExportActivity::Asked::FormulaEvaluated: return detail::EvaluatedFormulaText(activity);
+        default: return std::string();
+    }
+}
+
 void ResetActivity() {
     State().activity = ExportActivity{};
 }
@@ -53,8 +62,7 @@ void RecordNoteAsked(uint32_t noteId) {
     a.noteAsked = true;
     a.noteId = noteId;
     a.noteOpened = false;
-    a.cellsStarted = 0;
-    a.formulaCompiled = false;
+    a.lastAsked = ExportActivity::Asked::Nothing;
 }
 
 void RecordNoteOpened() {
@@ -75,22 +83,52 @@ void RecordNoteOpened() {
     }
 }
 
-void RecordCellStarted() {
+namespace {
+
+// assign keeps the string's room, so a long export allocates here only when a longer
+// formula comes. Without memory the record names nothing; the operation goes on.
+void Remember(ExportActivity& a, ExportActivity::Asked asked, std::string& into, const char* text, uint16_t length) {
+    try {
+        into.assign(text == nullptr ? "" : text, text == nullptr ? 0 : length);
+        a.lastAsked = asked;
+    } catch (const std::bad_alloc&) {
+        a.lastAsked = ExportActivity::Asked::Nothing;
+        ++a.memoryRanOut;
+    }
+}
+
+}  // namespace
+
+void RecordItemAsked(uint32_t noteId, const char* name, uint16_t length) {
     ExportActivity& a = State().activity;
-    ++a.cellsStarted;
-    a.formulaCompiled = false;
+    a.noteId = noteId;
+    a.noteOpened = true;
+    a.lastAsked = ExportActivity::Asked::Item;
+    a.itemNameCut = length > ExportActivity::kItemNameKept;
+    a.itemNameLength = a.itemNameCut ? static_cast<uint16_t>(ExportActivity::kItemNameKept) : length;
+    if (a.itemNameLength != 0) {
+        std::memcpy(a.itemNameBytes, name, a.itemNameLength);
+    }
 }
 
 void RecordFormulaCompile(const char* text, uint16_t length) {
     ExportActivity& a = State().activity;
-    a.formulaCompiled = true;
-    // assign keeps the string's room, so a long export allocates here only when a longer
-    // formula comes.
-    try {
-        a.formulaText.assign(text == nullptr ? "" : text, text == nullptr ? 0 : length);
-    } catch (const std::bad_alloc&) {
-        a.formulaText.clear();  // the report then names no formula; the compile goes on
-        ++a.memoryRanOut;
+    Remember(a, ExportActivity::Asked::FormulaCompiled, a.formulaText, text, length);
+}
+
+void RecordFormulaEvaluated(uint32_t noteId, uint32_t computation) {
+    ExportActivity& a = State().activity;
+    a.noteId = noteId;
+    a.noteOpened = true;
+    a.lastAsked = ExportActivity::Asked::FormulaEvaluated;
+    a.evaluatedComputation = computation;
+}
+
+void RecordComputationEnded(uint32_t computation, std::shared_ptr<const void>& program) {
+    ExportActivity& a = State().activity;
+    if (a.evaluatedComputation == computation) {
+        a.evaluatedProgram = std::move(program);
+        a.evaluatedComputation = 0;
     }
 }
 

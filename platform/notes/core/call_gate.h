@@ -23,16 +23,17 @@ struct GateState {
 extern GateState g_gate;
 
 // Counts the call and looks up the faults and the trace.
-std::optional<Status> EnterCallSlow(uint16_t ordinal, uint32_t handle);
+std::optional<Status> EnterCallSlow(uint16_t ordinal, uint32_t handle, bool asksValue);
 
-// Returns the injected status when this call is to fail.
-inline std::optional<Status> EnterCall(uint16_t ordinal, uint32_t handle) {
+// Returns the injected status when this call is to fail. asksValue goes into the trace
+// (TraceEvent::asksValue).
+inline std::optional<Status> EnterCall(uint16_t ordinal, uint32_t handle, bool asksValue = false) {
     GateState& gate = g_gate;
     if (ordinal < kGateOrdinals && !gate.slow[ordinal] && !gate.tracing) {
         ++gate.calls[ordinal];
         return std::nullopt;
     }
-    return EnterCallSlow(ordinal, handle);
+    return EnterCallSlow(ordinal, handle, asksValue);
 }
 
 // True when a test asked for this lock of the handle to yield null.

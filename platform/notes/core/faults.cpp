@@ -108,11 +108,11 @@ namespace detail {
 
 GateState g_gate{};
 
-std::optional<Status> EnterCallSlow(uint16_t ordinal, uint32_t handle) {
+std::optional<Status> EnterCallSlow(uint16_t ordinal, uint32_t handle, bool asksValue) {
     FaultState& s = State();
     unsigned n = ++Counter(ordinal);
     if (g_gate.tracing) {
-        s.trace.push_back({ordinal, handle});
+        s.trace.push_back({ordinal, handle, asksValue});
     }
     auto it = s.callFaults.find(ordinal);
     if (it == s.callFaults.end()) {

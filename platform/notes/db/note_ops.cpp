@@ -64,13 +64,14 @@ Status NOTESAPI NoteClose(uint32_t note) {
 Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength, BlockId* item, uint16_t* type,
                            BlockId* value, uint32_t* valueLength) {
     return detail::FailingWithoutMemory([&]() -> Status {
-        if (item == nullptr && type == nullptr && value == nullptr && valueLength == nullptr) {
-            detail::RecordCellStarted();
+        const bool asksValue = item != nullptr || type != nullptr || value != nullptr || valueLength != nullptr;
+        detail::ObjectRecord* open = detail::FindObject(note, ObjectKind::Note);
+        if (open != nullptr) {
+            detail::RecordItemAsked(open->labelId, name, name == nullptr ? 0 : nameLength);
         }
-        if (auto injected = detail::EnterCall(ORDINAL_ItemLookup, note)) {
+        if (auto injected = detail::EnterCall(ORDINAL_ItemLookup, note, asksValue)) {
             return *injected;
         }
-        detail::ObjectRecord* open = detail::FindObject(note, ObjectKind::Note);
         const detail::StoredNote* stored = open == nullptr ? nullptr : detail::NoteOfRecord(*open);
         if (stored == nullptr) {
             if (open == nullptr) {
@@ -82,9 +83,9 @@ Status NOTESAPI ItemLookup(uint32_t note, const char* name, uint16_t nameLength,
             return ERR_BAD_ARGUMENT;
         }
         std::string_view wanted(name == nullptr ? "" : name, nameLength);
-        // The row writer asks for an item twice in a row (is it there, then its value), and
-        // views often list items in the order notes hold them: the item found last is tried
-        // first, then the one after it.
+        // The item found last is tried first, then the one after it: a caller that asks for
+        // one item twice (is it there, then its value), or for items in the order the note
+        // holds them, finds it at once; any other order falls back to the note's own index.
         const detail::StoredItem* found = nullptr;
         const auto& items = stored->items;
         for (uint32_t i = open->itemHint; i < items.size() && i <= open->itemHint + 1; ++i) {

@@ -76,6 +76,9 @@ Status NOTESAPI ComputeStart(uint16_t flags, const void* compiled, uint32_t* com
 
 Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* result, uint32_t* resultLength,
                                 int32_t* noteMatches, int32_t* noteShouldBeDeleted, int32_t* noteModified) {
+    if (const detail::ObjectRecord* open = detail::FindObject(note, ObjectKind::Note)) {
+        detail::RecordFormulaEvaluated(open->labelId, computation);
+    }
     if (auto injected = detail::EnterCall(ORDINAL_ComputeEvaluate, computation)) {
         return *injected;
     }
@@ -133,9 +136,11 @@ Status NOTESAPI ComputeEnd(uint32_t computation) {
     if (auto injected = detail::EnterCall(ORDINAL_ComputeEnd, computation)) {
         return *injected;
     }
-    if (FindComputation(computation) == nullptr) {
+    detail::ObjectRecord* record = detail::FindObject(computation, ObjectKind::Computation);
+    if (record == nullptr) {
         return ERR_COMPUTATION_INVALID;
     }
+    detail::RecordComputationEnded(computation, record->shared);
     detail::UnregisterObject(computation);
     return 0;
 }

@@ -34,6 +34,9 @@ unsigned CallCount(uint16_t ordinal);
 struct TraceEvent {
     uint16_t ordinal;
     uint32_t handle;  // the handle the call was about (0 when none)
+    // 2062 ItemLookup: the call asks for something of the item (an output is given), not
+    // only whether the note holds it.
+    bool asksValue = false;
 };
 
 void StartTrace();   // empties the trace and records from now on
