@@ -87,7 +87,8 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
         {"number, column format", Value::Number(1234.5), Column(kTwoDecimals), "1234.50"},
         {"number, override", Value::Number(1234567.8), Column(NumberFormat{{0, 1, 1, 0}}), "1,234,568"},
         // Texts past 20 characters, up to the longest this core writes.
-        {"number of 24 characters", Value::Number(-1.2345678901234567E+300), Column(), "-1.2345678901234567E+300"},
+        {"number of 22 characters, general (15 significant digits)", Value::Number(-1.2345678901234567E+300), Column(),
+         "-1.23456789012346E+300"},
         {"number of 22 characters, two decimals and separators", Value::Number(123456789012345.67),
          Column(NumberFormat{{2, 1, 1, 0}}), "123,456,789,012,345.67"},
         {"number of 38 characters", Value::Number(-1234567890123.45), Column(NumberFormat{{15, 1, 7, 0}}),

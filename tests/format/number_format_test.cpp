@@ -39,12 +39,19 @@ constexpr uint8_t SEP = NUMBER_PUNCTUATED;
 constexpr uint8_t PAR = NUMBER_PARENS;
 constexpr uint8_t PCT = NUMBER_PERCENT;
 
-TEST(FormatNumberGeneral, ShortestTextThatReadsBackAndDigitsIgnored) {
+TEST(FormatNumberGeneral, ShortestTextToFifteenDigitsAndDigitsIgnored) {
     const NumberCase cases[] = {
         {Fmt(0, 0), 1.5, "1.5"},
         {Fmt(0, 0), 1234567, "1234567"},
         {Fmt(0, 0), 0.1, "0.1"},
-        {Fmt(0, 0), 0.1 + 0.2, "0.30000000000000004"},
+        {Fmt(0, 0), 0.1 + 0.2, "0.3"},  // 0.30000000000000004: 15 significant digits at most
+        {Fmt(0, 0), 0.1 * 3, "0.3"},
+        {Fmt(0, 0), 0.1 + 0.7, "0.8"},  // 0.7999999999999999
+        {Fmt(0, 0), 1.0 / 3, "0.333333333333333"},
+        {Fmt(0, 0), 2.0 / 3, "0.666666666666667"},
+        {Fmt(0, 0), 123456789012345.67, "123456789012346"},
+        {Fmt(0, 0), 999999999999999.9, "1E+15"},  // rounds up into the exponent form
+        {Fmt(0, 0), 1.0000000000000002, "1"},
         {Fmt(0, 0), 0, "0"},
         {Fmt(0, 0), -0.0, "0"},
         {Fmt(0, 0), -42, "-42"},
@@ -59,7 +66,7 @@ TEST(FormatNumberGeneral, ShortestTextThatReadsBackAndDigitsIgnored) {
         {Fmt(0, 0), 1.5e-7, "1.5E-07"},
         {Fmt(0, 0), -2.5e-100, "-2.5E-100"},
         {Fmt(0, 0), 5e-324, "5E-324"},
-        {Fmt(0, 0), std::numeric_limits<double>::max(), "1.7976931348623157E+308"},
+        {Fmt(0, 0), std::numeric_limits<double>::max(), "1.79769313486232E+308"},
         {Fmt(0, 0, SEP), 1234567.25, "1,234,567.25"},
         {Fmt(0, 0, SEP), 123, "123"},
         {Fmt(0, 0, SEP), 1000, "1,000"},
@@ -75,7 +82,9 @@ TEST(FormatNumberGeneral, ShortestTextThatReadsBackAndDigitsIgnored) {
     ExpectTexts(cases, std::size(cases));
 }
 
-TEST(FormatNumberGeneral, EveryTextReadsBackAsTheSameDouble) {
+// A value of at most 15 significant digits reads back as itself; any other is within half a
+// unit of its 15th digit.
+TEST(FormatNumberGeneral, EveryTextHoldsFifteenDigitsAtMostAndReadsBackClose) {
     std::mt19937_64 random(20040601);
     std::uniform_int_distribution<uint64_t> bits;
     for (int i = 0; i < 20000; ++i) {
@@ -91,7 +100,25 @@ TEST(FormatNumberGeneral, EveryTextReadsBackAsTheSameDouble) {
         double back = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
         ASSERT_EQ(result.ptr, text.data() + text.size()) << text;
-        EXPECT_EQ(back, value) << text;
+        const std::string mantissa = text.substr(0, text.find('E'));
+        std::string digits;
+        for (char c : mantissa) {
+            if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) {
+                digits.push_back(c);
+            }
+        }
+        EXPECT_LE(digits.size(), 15u) << text;
+        char shortest[64];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        const std::size_t shortestDigits = std::string(shortest, end).find('e') - (value < 0 ? 1 : 0) -
+                                           (std::string(shortest, end).find('.') == std::string::npos ? 0 : 1);
+        if (shortestDigits <= 15) {
+            EXPECT_EQ(back, value) << text;
+        } else {
+            // Half a unit of the 15th digit, plus the rounding of the text back to a double.
+            const double unit = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 14);
+            EXPECT_LE(std::fabs(back - value), unit * 0.501 + std::fabs(value) * 0x1p-52) << text;
+        }
     }
 }
 

@@ -40,7 +40,7 @@ const BadFormula kBad[] = {
     {"@Text(1, 2)", notescore::ERR_FORMULA_SYNTAX, 1, 8, 7, 1},
     {"1 + @Foo(1)", notescore::ERR_FORMULA_UNKNOWN_FUNCTION, 1, 5, 4, 4},
     {"@UpperCaseX(a)", notescore::ERR_FORMULA_UNKNOWN_FUNCTION, 1, 1, 0, 11},
-    {"@Text(1; 2)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 5},
+    {"@Text(1; \"F2\"; 2)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 5},
     {"@Text", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 5},
     {"@Left(a)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 5},
     {"@Now(1)", notescore::ERR_FORMULA_ARGUMENTS, 1, 1, 0, 4},

@@ -73,6 +73,9 @@ TEST_F(TypeFailureTest, NamesTheOperandsAndWhatTheyAreInTheDocument) {
                            "number or a time to text, @TextToNumber text to a number"},
         {"\"a\" * 2", "in \"a\" * 2: \"a\" is the text \"a\" here and 2 is the number 2 here; \"*\" takes two numbers; "
                       "@Text converts a number or a time to text, @TextToNumber text to a number"},
+        {"Tags ** 2", "in Tags ** 2: Tags is a list of 2 texts here; a permuted operator pairs every entry of one "
+                      "list with every entry of the other, and \"*\" takes two numbers; @Text converts a number or a "
+                      "time to text, @TextToNumber text to a number"},
         {"Amount * 2", ""},
         {"Amount / 0", ""},  // a division by zero is no type error
     };

@@ -24,6 +24,10 @@ public:
             if (i != 0) {
                 out += Space() + ";" + Space();
             }
+            if (Pick(6) == 0) {
+                out += Choose({"REM", "rem"}) + Space() + Choose({"\"why\"", "{because}", "\"\""});
+                continue;
+            }
             if (Pick(3) == 0) {
                 out += Choose({"x", "Y", "total"}) + Space() + ":=" + Space();
             }
@@ -41,7 +45,7 @@ private:
 
     std::string Primary() {
         switch (Pick(7)) {
-            case 0: return Choose({"\"text\"", "\"\"", "{braced}", "\"q\\\"uote\"", "\"back\\\\slash\"", "{a;b}"});
+            case 0: return Choose({"\"text\"", "\"\"", "{braced}", "\"q\\\"uote\"", "\"back\\\\slash\"", "{a;b}", "\"C2\"", "{D1S0}", "\",F2\""});
             case 1: return Choose({"0", "1", "12.5", ".5", "1E3", "2e-2", "1e21", "123456789012"});
             case 2: return Choose({"[2004-06-01]", "[2004-06-01 13:45]", "[13:45:00.50]", "[1999-12-31T23:59:59]"});
             case 3: return Choose({"Subject", "tags", "AMOUNT", "Counts", "Ranged", "Dates", "Blob", "Missing", "x", "y"});
@@ -66,7 +70,8 @@ private:
             case 1:
                 return Choose({"-", "!"}) + Space() + Expression(depth + 1);
             case 2: {
-                std::string op = Choose({":", "*", "/", "+", "-", "=", "!=", "<>", "<", ">", "<=", ">=", "&", "|"});
+                std::string op = Choose({":", "*", "/", "+", "-", "=", "!=", "<>", "<", ">", "<=", ">=", "&", "|",
+                                         "*=", "*!=", "*<>", "*<", "*>=", "*+", "*-", "**", "*/"});
                 if (op == ":") {
                     // The operands of ":" are single values or parenthesised expressions.
                     return Operand(depth + 1) + Space() + op + Space() + Operand(depth + 1);
@@ -85,11 +90,17 @@ private:
                     {"@Contains", 2}, {"@Begins", 2}, {"@Ends", 2}, {"@Date", 3}, {"@Year", 1}, {"@Month", 1},
                     {"@Day", 1}, {"@Adjust", 7}, {"@Abs", 1}, {"@Round", 2}, {"@Max", 1}, {"@Min", 3},
                     {"@Unique", 1},
+                    {"@Integer", 1}, {"@Modulo", 2}, {"@Weekday", 1}, {"@Hour", 1}, {"@Minute", 1}, {"@Second", 1},
+                    {"@IsMember", 2}, {"@IsNotMember", 2}, {"@Select", 3}, {"@Text", 2},
                 };
                 const Fn& fn = functions[Pick(static_cast<int>(sizeof functions / sizeof functions[0]))];
                 std::string call = std::string(fn.name) + "(";
                 for (int i = 0; i < fn.args; ++i) {
-                    call += (i != 0 ? ";" + Space() : "") + Expression(depth + 1);
+                    // A text constant as @Text's format must hold format codes to compile.
+                    std::string argument = fn.args == 2 && std::string(fn.name) == "@Text" && i == 1
+                                               ? Choose({"\"C2\"", "{D1S0}", "\",F2\"", "\"t1 z0\"", "x"})
+                                               : Expression(depth + 1);
+                    call += (i != 0 ? ";" + Space() : "") + argument;
                 }
                 return call + ")";
             }

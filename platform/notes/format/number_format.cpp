@@ -19,6 +19,9 @@ using detail::DecimalDigits;
 constexpr int MAX_PLAIN_INTEGER_DIGITS = 15;
 // General writes plain decimals for 1E-05 <= |x| < 1E+15.
 constexpr int GENERAL_MIN_EXPONENT = -5;
+// General shows at most 15 significant digits, as many as every double holds honestly:
+// 0.1 * 3 (0.30000000000000004) shows as "0.3".
+constexpr int GENERAL_SIGNIFICANT_DIGITS = 15;
 constexpr int GENERAL_MAX_EXPONENT = 14;
 
 char DigitAt(const DecimalDigits& number, int index) {
@@ -127,6 +130,7 @@ Status Format(const NumberFormat& format, double number, bool scientific, std::s
     Body body;
     switch (style) {
         case NUMBER_GENERAL:
+            detail::RoundToSignificant(value, GENERAL_SIGNIFICANT_DIGITS);
             body = GeneralBody(value, separators, scientific);
             break;
         case NUMBER_SCIENTIFIC:

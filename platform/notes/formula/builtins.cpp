@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "builtin_families.h"
 #include "evaluator.h"
 #include "functions.h"
 #include "note_model.h"
@@ -649,7 +650,7 @@ Status CallFunction(Evaluator& evaluator, const Node& node, Value& out) {
     Call call{evaluator, node};
     switch (node.function) {
         case FN_IF: return If(call, out);
-        case FN_TEXT: return TextOf(call, out);
+        case FN_TEXT: return call.Count() == 2 ? FormattedText(evaluator, node, out) : TextOf(call, out);
         case FN_TEXT_TO_NUMBER: return TextToNumber(call, out);
         case FN_SUM: return Sum(call, out);
         case FN_ELEMENTS: return Elements(call, out);
@@ -694,7 +695,7 @@ Status CallFunction(Evaluator& evaluator, const Node& node, Value& out) {
         case FN_NEW_LINE: out = Value::Text("\n"); return 0;
         case FN_TRUE: out = Value::Number(1); return 0;
         case FN_FALSE: out = Value::Number(0); return 0;
-        default: return ERR_FORMULA_CORRUPT;
+        default: return CallNumberTimeFunction(evaluator, node, out);
     }
 }
 

@@ -1,5 +1,6 @@
 // Recursive descent over the operator levels, loosest first:
-//   & |   then   = != < > <= >=   then   + -   then   * /   then   unary - !   then   :
+//   & |   then   = != < > <= >= (and permuted *= ...)   then   + - *+ *-   then   * / ** */
+//   then   unary - !   then   :
 // Every level is left-associative. Parentheses, calls and operators nest at most kMaxDepth
 // deep, so neither this parser nor the evaluator can run out of stack on hostile input.
 #include "compiler.h"
@@ -7,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "format_codes.h"
 #include "functions.h"
 #include "notescore/status.h"
 #include "scanner.h"
@@ -22,7 +24,7 @@ struct CompileFailure {
 
 class Parser {
 public:
-    Parser(std::string_view source, Program& program) : scanner_(source), program_(program) {
+    Parser(std::string_view source, Program& program) : source_(source), scanner_(source), program_(program) {
         Advance();
     }
 
@@ -44,12 +46,16 @@ private:
     uint32_t ParseList();
     uint32_t ParsePrimary();
     uint32_t ParseCall(const Lexeme& name);
+    uint32_t ParseRemark();
+    void CheckFormatCodes(const Node& call, const Position& formatAt);
+    std::string Found() const;
 
     uint32_t AddNode(Node node, const Position& where);
     uint32_t AddBinary(Op op, uint32_t left, uint32_t right, const Position& where);
     void Enter(const Position& where);
     void Leave() { --nesting_; }
 
+    std::string_view source_;
     Scanner scanner_;
     Program& program_;
     Lexeme current_;
@@ -69,9 +75,28 @@ void Parser::Fail(Status status, const Position& where, std::string reason) {
     throw CompileFailure{status, where, std::move(reason)};
 }
 
+// The token at hand as the source has it: "'REM'", "'*='", "the text \"a\"".
+std::string Parser::Found() const {
+    if (current_.token == Token::End) {
+        return "the end of the formula";
+    }
+    constexpr std::size_t kShown = 40;
+    std::string_view text = source_.substr(current_.where.offset, current_.where.length);
+    std::string shown(text.substr(0, kShown));
+    if (text.size() > kShown) {
+        shown += "...";
+    }
+    if (current_.token == Token::Text) {
+        return "the text " + shown;
+    }
+    if (current_.token == Token::Rem) {
+        return "'" + shown + "' (REM begins a remark, a statement of its own: REM \"...\";)";
+    }
+    return "'" + shown + "'";
+}
+
 void Parser::Unexpected(const char* wanted) {
-    std::string found = current_.token == Token::End ? "the end of the formula" : "this token";
-    Fail(ERR_FORMULA_SYNTAX, current_.where, std::string("expected ") + wanted + ", found " + found);
+    Fail(ERR_FORMULA_SYNTAX, current_.where, std::string("expected ") + wanted + ", found " + Found());
 }
 
 void Parser::Expect(Token token, const char* wanted) {
@@ -134,7 +159,24 @@ void Parser::ParseFormula() {
     program_.variableCount = static_cast<uint16_t>(variables_.size());
 }
 
+// REM "text" or REM {text}: a remark, kept in the compiled formula and shown back.
+uint32_t Parser::ParseRemark() {
+    Lexeme keyword = current_;
+    Advance();
+    if (current_.token != Token::Text) {
+        Unexpected("a text after REM (REM \"remark\" or REM {remark})");
+    }
+    Node node;
+    node.op = Op::Remark;
+    node.text = current_.value;
+    Advance();
+    return AddNode(std::move(node), keyword.where);
+}
+
 uint32_t Parser::ParseStatement() {
+    if (current_.token == Token::Rem) {
+        return ParseRemark();
+    }
     if (current_.token == Token::Name) {
         // A name followed by ":=" assigns a temporary variable.
         Scanner probe = scanner_;
@@ -184,6 +226,12 @@ uint32_t Parser::ParseComparison() {
             case Token::Greater: op = Op::Greater; break;
             case Token::LessEqual: op = Op::LessEqual; break;
             case Token::GreaterEqual: op = Op::GreaterEqual; break;
+            case Token::PermutedEqual: op = Op::PermutedEqual; break;
+            case Token::PermutedNotEqual: op = Op::PermutedNotEqual; break;
+            case Token::PermutedLess: op = Op::PermutedLess; break;
+            case Token::PermutedGreater: op = Op::PermutedGreater; break;
+            case Token::PermutedLessEqual: op = Op::PermutedLessEqual; break;
+            case Token::PermutedGreaterEqual: op = Op::PermutedGreaterEqual; break;
             default: return left;
         }
         Position where = current_.where;
@@ -195,24 +243,38 @@ uint32_t Parser::ParseComparison() {
 
 uint32_t Parser::ParseAdditive() {
     uint32_t left = ParseMultiplicative();
-    while (current_.token == Token::Plus || current_.token == Token::Minus) {
-        Lexeme op = current_;
+    for (;;) {
+        Op op;
+        switch (current_.token) {
+            case Token::Plus: op = Op::Add; break;
+            case Token::Minus: op = Op::Subtract; break;
+            case Token::PermutedPlus: op = Op::PermutedAdd; break;
+            case Token::PermutedMinus: op = Op::PermutedSubtract; break;
+            default: return left;
+        }
+        Position where = current_.where;
         Advance();
         uint32_t right = ParseMultiplicative();
-        left = AddBinary(op.token == Token::Plus ? Op::Add : Op::Subtract, left, right, op.where);
+        left = AddBinary(op, left, right, where);
     }
-    return left;
 }
 
 uint32_t Parser::ParseMultiplicative() {
     uint32_t left = ParseUnary();
-    while (current_.token == Token::Star || current_.token == Token::Slash) {
-        Lexeme op = current_;
+    for (;;) {
+        Op op;
+        switch (current_.token) {
+            case Token::Star: op = Op::Multiply; break;
+            case Token::Slash: op = Op::Divide; break;
+            case Token::PermutedStar: op = Op::PermutedMultiply; break;
+            case Token::PermutedSlash: op = Op::PermutedDivide; break;
+            default: return left;
+        }
+        Position where = current_.where;
         Advance();
         uint32_t right = ParseUnary();
-        left = AddBinary(op.token == Token::Star ? Op::Multiply : Op::Divide, left, right, op.where);
+        left = AddBinary(op, left, right, where);
     }
-    return left;
 }
 
 uint32_t Parser::ParseUnary() {
@@ -287,11 +349,13 @@ uint32_t Parser::ParsePrimary() {
 uint32_t Parser::ParseCall(const Lexeme& name) {
     const FunctionInfo* info = FindFunction(name.value);
     if (info == nullptr) {
-        Fail(ERR_FORMULA_UNKNOWN_FUNCTION, name.where, "unknown function " + name.value);
+        Fail(ERR_FORMULA_UNKNOWN_FUNCTION, name.where,
+             "unknown function " + name.value + "; the functions a column formula may use are listed in docs/formulas.md");
     }
     Node node;
     node.op = Op::Call;
     node.function = info->id;
+    Position secondAt;  // where the second argument begins
     if (current_.token == Token::LeftParen) {
         Advance();
         Enter(name.where);
@@ -301,6 +365,9 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
                     if (current_.token != Token::Name) {
                         Fail(ERR_FORMULA_ARGUMENT_VALUE, current_.where, std::string(info->name) + " takes the name of an item");
                     }
+                }
+                if (node.children.size() == 1) {
+                    secondAt = current_.where;
                 }
                 node.children.push_back(ParseExpression());
                 if (node.children.size() > kAnyCount) {
@@ -325,7 +392,24 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
             Fail(ERR_FORMULA_ARGUMENT_VALUE, name.where, std::string(info->name) + " takes the name of an item");
         }
     }
+    CheckFormatCodes(node, secondAt);
     return AddNode(std::move(node), name.where);
+}
+
+// A format written as a text constant is checked here, so that a code the core does not
+// know is refused with the formula rather than at the first document.
+void Parser::CheckFormatCodes(const Node& call, const Position& formatAt) {
+    if (call.function != FN_TEXT || call.children.size() != 2) {
+        return;
+    }
+    const Node& format = program_.nodes[call.children[1]];
+    if (format.op != Op::Text) {
+        return;
+    }
+    std::string why;
+    if (!FormatCodesKnown(format.text, why)) {
+        Fail(ERR_FORMULA_ARGUMENT_VALUE, formatAt, why);
+    }
 }
 
 std::string Describe(Status status, const Position& where, const std::string& reason) {

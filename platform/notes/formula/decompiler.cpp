@@ -1,5 +1,5 @@
 // Canonical source of a program: one space around every operator but ":", "; " between
-// statements and arguments, function names in their catalogue spelling, text in double
+// statements and arguments, remarks as REM "text", function names in their catalogue spelling, text in double
 // quotes, parentheses only where the operator levels need them. Compiling the text gives
 // back the same bytes.
 #include <charconv>
@@ -18,9 +18,11 @@ int LevelOf(Op op) {
     switch (op) {
         case Op::And: case Op::Or: return kLogic;
         case Op::Equal: case Op::NotEqual: case Op::Less: case Op::Greater:
-        case Op::LessEqual: case Op::GreaterEqual: return kComparison;
-        case Op::Add: case Op::Subtract: return kAdditive;
-        case Op::Multiply: case Op::Divide: return kMultiplicative;
+        case Op::LessEqual: case Op::GreaterEqual:
+        case Op::PermutedEqual: case Op::PermutedNotEqual: case Op::PermutedLess: case Op::PermutedGreater:
+        case Op::PermutedLessEqual: case Op::PermutedGreaterEqual: return kComparison;
+        case Op::Add: case Op::Subtract: case Op::PermutedAdd: case Op::PermutedSubtract: return kAdditive;
+        case Op::Multiply: case Op::Divide: case Op::PermutedMultiply: case Op::PermutedDivide: return kMultiplicative;
         case Op::Negate: case Op::Not: return kUnary;
         case Op::List: return kList;
         default: return kPrimary;
@@ -44,6 +46,16 @@ const char* Symbol(Op op) {
         case Op::List: return ":";
         case Op::Negate: return "-";
         case Op::Not: return "!";
+        case Op::PermutedEqual: return " *= ";
+        case Op::PermutedNotEqual: return " *!= ";
+        case Op::PermutedLess: return " *< ";
+        case Op::PermutedGreater: return " *> ";
+        case Op::PermutedLessEqual: return " *<= ";
+        case Op::PermutedGreaterEqual: return " *>= ";
+        case Op::PermutedAdd: return " *+ ";
+        case Op::PermutedSubtract: return " *- ";
+        case Op::PermutedMultiply: return " ** ";
+        case Op::PermutedDivide: return " */ ";
         default: return "";
     }
 }
@@ -124,6 +136,10 @@ void Printer::Print(uint32_t index, std::string& out) const {
     const Node& node = program_.nodes[index];
     switch (node.op) {
         case Op::Text:
+            AppendText(out, node.text);
+            return;
+        case Op::Remark:
+            out += "REM ";
             AppendText(out, node.text);
             return;
         case Op::Number:

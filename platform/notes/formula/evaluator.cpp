@@ -1,5 +1,6 @@
 // Operators. Binary operators work pairwise on lists; when one list is shorter its last
-// entry is repeated, and an empty operand gives an empty result. Comparisons give one
+// entry is repeated, and an empty operand gives an empty result. A permuted operator pairs
+// every entry of the left list with every entry of the right (permuted_ops.cpp). Comparisons give one
 // number: 1 when any pair satisfies them. Number ranges of an item take part only when the
 // value passes through unchanged; operators use the list entries.
 #include "evaluator.h"
@@ -191,6 +192,14 @@ Status Compare(Op op, const Value& a, const Value& b, Value& out) {
 }
 
 Status Binary(Op op, const Value& a, const Value& b, Value& out) {
+    if (IsPermuted(op)) {
+        Value left;
+        Value right;
+        if (Status status = PermuteOperands(a, b, left, right)) {
+            return status;
+        }
+        return Binary(PairwiseOf(op), left, right, out);
+    }
     Kind ka = KindOf(a);
     Kind kb = KindOf(b);
     switch (op) {
@@ -299,7 +308,11 @@ Status Evaluator::Run(Value& result) {
     // and reach result only when all went well.
     const std::size_t base = 2 * (g_depth + static_cast<std::size_t>(kMaxDepth) + 2);
     Value& value = Operand(base);
+    AssignText(value, "");  // the value of a formula of remarks alone
     for (uint32_t statement : program_.statements) {
+        if (program_.nodes[statement].op == Op::Remark) {
+            continue;  // a remark has no value: the statement before it keeps its own
+        }
         if (Status status = Eval(statement, value)) {
             return status;
         }
@@ -363,6 +376,9 @@ Status Evaluator::Eval(uint32_t index, Value& out) {
         }
         case Op::Call:
             return Noted(index, CallFunction(*this, node, out));
+        case Op::Remark:
+            AssignText(out, "");
+            return 0;
         case Op::Negate:
         case Op::Not: {
             Level level(g_depth);

@@ -53,6 +53,11 @@ private:
     TypeFailure* failure_ = nullptr;
 };
 
+// Pairs every entry of a with every entry of b, a's entries outer: (1:2) and (10:20) give
+// 1:1:2:2 and 10:20:10:20. ERR_FORMULA_TYPE for values without entries to pair,
+// ERR_FORMULA_TOO_LARGE past the entries a list holds (permuted_ops.cpp).
+Status PermuteOperands(const Value& a, const Value& b, Value& left, Value& right);
+
 // The @function of a Call node (builtins.cpp). Arguments are evaluated through the
 // evaluator, so @If evaluates only the branch it takes.
 Status CallFunction(Evaluator& evaluator, const Node& call, Value& out);

@@ -8,7 +8,7 @@ namespace {
 
 constexpr FunctionInfo kFunctions[] = {
     {FN_IF, "@If", ArgRule::OddAtLeast3, 3, kAnyCount},
-    {FN_TEXT, "@Text", ArgRule::Range, 1, 1},
+    {FN_TEXT, "@Text", ArgRule::Range, 1, 2},
     {FN_TEXT_TO_NUMBER, "@TextToNumber", ArgRule::Range, 1, 1},
     {FN_SUM, "@Sum", ArgRule::Range, 1, kAnyCount},
     {FN_ELEMENTS, "@Elements", ArgRule::Range, 1, 1},
@@ -44,6 +44,15 @@ constexpr FunctionInfo kFunctions[] = {
     {FN_NEW_LINE, "@NewLine", ArgRule::Range, 0, 0},
     {FN_TRUE, "@True", ArgRule::Range, 0, 0},
     {FN_FALSE, "@False", ArgRule::Range, 0, 0},
+    {FN_INTEGER, "@Integer", ArgRule::Range, 1, 1},
+    {FN_MODULO, "@Modulo", ArgRule::Range, 2, 2},
+    {FN_WEEKDAY, "@Weekday", ArgRule::Range, 1, 1},
+    {FN_HOUR, "@Hour", ArgRule::Range, 1, 1},
+    {FN_MINUTE, "@Minute", ArgRule::Range, 1, 1},
+    {FN_SECOND, "@Second", ArgRule::Range, 1, 1},
+    {FN_IS_MEMBER, "@IsMember", ArgRule::Range, 2, 2},
+    {FN_IS_NOT_MEMBER, "@IsNotMember", ArgRule::Range, 2, 2},
+    {FN_SELECT, "@Select", ArgRule::Range, 2, kAnyCount},
 };
 
 char Lower(char c) {

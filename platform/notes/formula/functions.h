@@ -25,6 +25,12 @@ enum FunctionId : uint8_t {
     FN_COUNT_PLUS_ONE
 };
 
+// Numbers, times and lists (number_time_builtins.cpp, list_builtins.cpp), from 64 on.
+enum NumberTimeListFunctionId : uint8_t {
+    FN_INTEGER = 64, FN_MODULO, FN_WEEKDAY, FN_HOUR, FN_MINUTE, FN_SECOND,
+    FN_IS_MEMBER, FN_IS_NOT_MEMBER, FN_SELECT,
+};
+
 struct FunctionInfo {
     uint8_t id;
     const char* name;  // canonical spelling, with the "@"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "format_codes.h"
 #include "functions.h"
 #include "notescore/timedate.h"
 #include "notescore/value.h"
@@ -36,6 +37,7 @@ void EmitNode(const Program& program, uint32_t index, std::vector<uint8_t>& out)
     out.push_back(static_cast<uint8_t>(node.op));
     switch (node.op) {
         case Op::Text:
+        case Op::Remark:
             AppendU16(out, static_cast<uint16_t>(node.text.size()));
             out.insert(out.end(), node.text.begin(), node.text.end());
             break;
@@ -66,7 +68,8 @@ bool IsNameChar(char c, bool first) {
 }
 
 bool IsValidName(const std::string& name) {
-    if (name.empty()) {
+    // REM is a keyword, never an item's or a variable's name.
+    if (name.empty() || FoldName(name) == "rem") {
         return false;
     }
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -138,7 +141,8 @@ bool Decoder::Run(std::size_t expectedStatements) {
                 }
                 program_.variableCount = static_cast<uint16_t>(variables_.size());
                 return true;
-            case Op::Text: {
+            case Op::Text:
+            case Op::Remark: {
                 if (!Take(2)) {
                     return false;
                 }
@@ -229,14 +233,22 @@ bool Decoder::Run(std::size_t expectedStatements) {
         node.children.assign(stack_.end() - static_cast<std::ptrdiff_t>(operands), stack_.end());
         stack_.resize(stack_.size() - operands);
         for (uint32_t child : node.children) {
-            // An assignment is a whole statement, never an operand.
-            if (program_.nodes[child].op == Op::Assign) {
+            // An assignment or a remark is a whole statement, never an operand.
+            if (program_.nodes[child].op == Op::Assign || program_.nodes[child].op == Op::Remark) {
                 return false;
             }
         }
         if (op == Op::Call && FunctionById(node.function)->rule == ArgRule::ItemName) {
             Op argument = program_.nodes[node.children.front()].op;
             if (argument != Op::Item && argument != Op::Variable) {
+                return false;
+            }
+        }
+        if (op == Op::Call && node.function == FN_TEXT && node.children.size() == 2) {
+            // The compiler refuses format codes written as a constant that it does not know.
+            const Node& format = program_.nodes[node.children[1]];
+            std::string why;
+            if (format.op == Op::Text && !FormatCodesKnown(format.text, why)) {
                 return false;
             }
         }
@@ -259,7 +271,27 @@ bool IsUnary(Op op) {
 }
 
 bool IsBinary(Op op) {
-    return op >= Op::List && op <= Op::Or;
+    return (op >= Op::List && op <= Op::Or) || IsPermuted(op);
+}
+
+bool IsPermuted(Op op) {
+    return op >= Op::PermutedEqual && op <= Op::PermutedDivide;
+}
+
+Op PairwiseOf(Op permuted) {
+    switch (permuted) {
+        case Op::PermutedEqual: return Op::Equal;
+        case Op::PermutedNotEqual: return Op::NotEqual;
+        case Op::PermutedLess: return Op::Less;
+        case Op::PermutedGreater: return Op::Greater;
+        case Op::PermutedLessEqual: return Op::LessEqual;
+        case Op::PermutedGreaterEqual: return Op::GreaterEqual;
+        case Op::PermutedAdd: return Op::Add;
+        case Op::PermutedSubtract: return Op::Subtract;
+        case Op::PermutedMultiply: return Op::Multiply;
+        case Op::PermutedDivide: return Op::Divide;
+        default: return permuted;
+    }
 }
 
 std::string FoldName(const std::string& name) {

@@ -7,7 +7,8 @@
 //  16  code: the statements in postfix order, then the end opcode Op::End as the last byte.
 // Code items (each an Op byte first): Text uint16 length + bytes; Number 8-byte double; Time
 // 8-byte TimeDate; Item / Variable / Assign uint8 length + name; Call uint8 function + uint8
-// argument count; Statement closes one statement; unary and binary operators take no operand.
+// argument count; Remark uint16 length + bytes, a statement of its own that has no value;
+// Statement closes one statement; unary and binary operators take no operand.
 // The compiler and the decoder apply the same rules (depth, name lengths, variable scope),
 // so every block the decoder accepts decompiles to source that compiles to the same bytes.
 #pragma once
@@ -39,6 +40,7 @@ enum class Op : uint8_t {
     Assign = 0x06,
     Statement = 0x07,
     Call = 0x08,
+    Remark = 0x09,
     Negate = 0x10,
     Not = 0x11,
     List = 0x20,
@@ -54,14 +56,28 @@ enum class Op : uint8_t {
     GreaterEqual = 0x2A,
     And = 0x2B,
     Or = 0x2C,
+    // Permuted: each entry of the left operand with each entry of the right.
+    PermutedEqual = 0x30,
+    PermutedNotEqual = 0x31,
+    PermutedLess = 0x32,
+    PermutedGreater = 0x33,
+    PermutedLessEqual = 0x34,
+    PermutedGreaterEqual = 0x35,
+    PermutedAdd = 0x36,
+    PermutedSubtract = 0x37,
+    PermutedMultiply = 0x38,
+    PermutedDivide = 0x39,
 };
 
 bool IsUnary(Op op);
 bool IsBinary(Op op);
+bool IsPermuted(Op op);
+// The pairwise operator a permuted one applies to every pairing (Op::Add for PermutedAdd).
+Op PairwiseOf(Op permuted);
 
 struct Node {
     Op op = Op::End;
-    std::string text;        // Text: the characters; Item, Variable, Assign: the name
+    std::string text;        // Text, Remark: the characters; Item, Variable, Assign: the name
     double number = 0;       // Number
     TimeDate time{};         // Time
     uint8_t function = 0;    // Call

@@ -105,7 +105,7 @@ Lexeme Scanner::Next() {
         case ';': return Make(Token::Semicolon, start);
         case '+': return Make(Token::Plus, start);
         case '-': return Make(Token::Minus, start);
-        case '*': return Make(Token::Star, start);
+        case '*': return ScanPermuted(start);
         case '/': return Make(Token::Slash, start);
         case '&': return Make(Token::And, start);
         case '|': return Make(Token::Or, start);
@@ -141,6 +141,43 @@ Lexeme Scanner::Next() {
         default:
             return Fail(start, std::string("unexpected character '") + c + "'");
     }
+}
+
+// "*" alone multiplies; written straight before another operator it makes that operator
+// permuted ("*=", "*!=", "*<>", "*<", "*>", "*<=", "*>=", "*+", "*-", "**", "*/").
+Lexeme Scanner::ScanPermuted(const Position& start) {
+    char c = Peek();
+    char d = Peek(1);
+    Token token = Token::Star;
+    std::size_t more = 1;
+    switch (c) {
+        case '=': token = Token::PermutedEqual; break;
+        case '+': token = Token::PermutedPlus; break;
+        case '-': token = Token::PermutedMinus; break;
+        case '*': token = Token::PermutedStar; break;
+        case '/': token = Token::PermutedSlash; break;
+        case '!':
+            if (d == '=') {
+                token = Token::PermutedNotEqual;
+                more = 2;
+            }
+            break;
+        case '<':
+            token = d == '=' ? Token::PermutedLessEqual : d == '>' ? Token::PermutedNotEqual : Token::PermutedLess;
+            more = d == '=' || d == '>' ? 2 : 1;
+            break;
+        case '>':
+            token = d == '=' ? Token::PermutedGreaterEqual : Token::PermutedGreater;
+            more = d == '=' ? 2 : 1;
+            break;
+        default: break;
+    }
+    if (token != Token::Star) {
+        for (std::size_t i = 0; i < more; ++i) {
+            Advance();
+        }
+    }
+    return Make(token, start);
 }
 
 Lexeme Scanner::ScanText(const Position& start, char close) {
@@ -250,6 +287,10 @@ Lexeme Scanner::ScanName(const Position& start, Token token) {
     }
     if (token == Token::Name && lexeme.value.size() > 255) {
         return Fail(start, "name longer than 255 characters");
+    }
+    if (token == Token::Name && lexeme.value.size() == 3 && (lexeme.value[0] | 0x20) == 'r' &&
+        (lexeme.value[1] | 0x20) == 'e' && (lexeme.value[2] | 0x20) == 'm') {
+        lexeme.token = Token::Rem;
     }
     return lexeme;
 }

@@ -16,6 +16,10 @@ enum class Token : uint8_t {
     Plus, Minus, Star, Slash,
     Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
     And, Or, Not,
+    Rem,  // the keyword REM, in any case, that opens a remark
+    // The permuted operators: each entry of the left list with each entry of the right.
+    PermutedEqual, PermutedNotEqual, PermutedLess, PermutedGreater, PermutedLessEqual, PermutedGreaterEqual,
+    PermutedPlus, PermutedMinus, PermutedStar, PermutedSlash,
     Error,  // a malformed token: `value` says what is wrong
 };
 
@@ -48,6 +52,7 @@ private:
     Lexeme ScanNumber(const Position& start);
     Lexeme ScanTime(const Position& start);
     Lexeme ScanName(const Position& start, Token token);
+    Lexeme ScanPermuted(const Position& start);
 
     std::string_view source_;
     std::size_t pos_ = 0;

@@ -60,6 +60,12 @@ bool IsLiteral(const Node& node) {
 
 // What the operator or function takes.
 std::string WhatItTakes(const Node& node) {
+    if (formula::IsPermuted(node.op)) {
+        Node pairwise = node;
+        pairwise.op = formula::PairwiseOf(node.op);
+        return "a permuted operator pairs every entry of one list with every entry of the other, and " +
+               WhatItTakes(pairwise);
+    }
     switch (node.op) {
         case Op::Add: return "\"+\" adds two numbers, joins two texts, or adds seconds to a time";
         case Op::Subtract: return "\"-\" takes two numbers, two times, or a time and a number of seconds";

@@ -19,9 +19,11 @@
 //          (the value times 100 followed by "%"; currency ignores it). Other bits are ignored.
 //   byte 3 reserved, ignored.
 //   Separators are always "," for thousands and "." for decimals; no locale is consulted.
-//   general     the shortest text that reads back as the same double: "1.5", "1234567", "0.1".
-//               Plain form when 1E-05 <= |x| < 1E+15, otherwise scientific with the shortest
-//               mantissa: "1E+21", "1.5E-07". Separators apply to the plain form.
+//   general     the shortest text that reads back as the same double, rounded (half away
+//               from zero) to at most 15 significant digits: "1.5", "1234567", "0.1", and
+//               "0.3" for 0.1 * 3 (0.30000000000000004). Plain form when 1E-05 <= |x| < 1E+15
+//               after that rounding, otherwise scientific with the shortest mantissa:
+//               "1E+21", "1.5E-07". Separators apply to the plain form.
 //   fixed       exactly `digits` decimals: "1234.50". A result with more than 15 integer
 //               digits (|x| >= 1E+15 after rounding) is written in scientific form instead.
 //   scientific  one digit, `digits` decimals, "E", the exponent's sign and at least two
