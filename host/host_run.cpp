@@ -148,6 +148,25 @@ void WarnAboutLeftovers() {
     }
 }
 
+// The lines of each kind of load warning the host prints; the rest are counted in one line.
+constexpr std::size_t kWarningLinesPerKind = 10;
+
+// The load's warnings, after a progress line while a large file is checked. A signal while
+// they are made or printed is told as one during the load.
+void SayWarnings(const std::string& description, const notescore::LoadedDescription& loaded) {
+    SetLoadOnSignal(description.c_str());
+    ProgressLine progress(ErrorIsTerminal());
+    notescore::ItemNameIndex names(loaded.database, [&progress](std::size_t done, std::size_t total) {
+        progress.Show(done, total, "documents checked for the warnings of the load");
+    });
+    progress.Finish();
+    for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(loaded, names, kWarningLinesPerKind)) {
+        std::fprintf(stderr, "%s\n", warning.ToString(description).c_str());
+    }
+    std::fflush(stderr);
+    SetLoadOnSignal(nullptr);
+}
+
 // Set while the filter's export runs: memory that runs out in the host's own code below it
 // (its message routine, the dialogs) must not unwind through the filter.
 bool g_inExport = false;
@@ -198,9 +217,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if (options.warnings) {
-        for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(view.Loaded())) {
-            std::fprintf(stderr, "%s\n", warning.ToString(options.description).c_str());
-        }
+        SayWarnings(options.description, view.Loaded());
     }
 
     // The buffer the client's save dialog fills: the name and room for the extension.
