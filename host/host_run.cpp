@@ -66,7 +66,7 @@ unsigned long DocumentsInScope(const notescore::LoadedDescription& loaded, Scope
 }
 
 // An export of the selected documents that wrote no row: the selection is empty, or holds
-// no document of the view. The page and the status stay as they are.
+// category entries only. The page and the status stay as they are.
 void HintAboutSelection(const notescore::LoadedDescription& loaded) {
     std::size_t entries = notescore::IdTableContents(loaded.selection).size();
     if (entries == 0) {
@@ -75,8 +75,8 @@ void HintAboutSelection(const notescore::LoadedDescription& loaded) {
             "--scope all");
     } else {
         Say("hint: none of the " + Grouped(entries) + (entries == 1 ? " entry" : " entries") +
-            " of the description's \"selection\" is a document of the view, so the page has no data rows; list "
-            "the note IDs of documents the view shows, or export all documents with --scope all");
+            " of the description's \"selection\" is a document (category entries get no row), so the page has no "
+            "data rows; list the note IDs of the selected documents, or export all documents with --scope all");
     }
 }
 

@@ -183,9 +183,9 @@ private:
         char id[16];
         std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(held->firstText));
         std::string documents = held->textDocuments == names_.Documents()
-                                    ? "every document holds " + Shown(item) + " as text"
+                                    ? "every document holds " + Shown(held->spelling) + " as text"
                                     : Count(held->textDocuments) + " of " + Count(names_.Documents()) +
-                                          " documents hold " + Shown(item) + " as text";
+                                          " documents hold " + Shown(held->spelling) + " as text";
         std::string mend = number ? "; write amounts as JSON numbers, without quotes (12.5, not \"12.5\")"
                                   : "; write dates and times as {\"time\": \"2004-06-01 09:30\"}";
         out_.push_back({number ? places.numberFormat : places.timeFormat,
