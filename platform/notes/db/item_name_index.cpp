@@ -7,6 +7,8 @@
 #include "notescore/item_name_index.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <cstring>
 #include <random>
 
@@ -113,7 +115,7 @@ uint64_t ItemNameIndex::Hash(std::string_view name) const {
 // The slot of name: its entry's, or the empty one where it would go.
 std::size_t ItemNameIndex::Slot(std::string_view name, uint64_t hash) const {
     std::size_t mask = table_.size() - 1;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
         uint32_t entry = table_[at];
         if (entry == 0 || (hashes_[entry - 1] == hash && detail::SameItemName(names_[entry - 1].spelling, name))) {
             return at;
@@ -127,7 +129,7 @@ uint32_t ItemNameIndex::Add(std::string_view name, uint64_t hash) {
         table_.swap(grown);
         std::size_t mask = table_.size() - 1;
         for (uint32_t e = 0; e < names_.size(); ++e) {
-            std::size_t at = hashes_[e] & mask;
+            std::size_t at = static_cast<std::size_t>(hashes_[e]) & mask;
             while (table_[at] != 0) {
                 at = (at + 1) & mask;
             }
@@ -144,9 +146,15 @@ uint32_t ItemNameIndex::Add(std::string_view name, uint64_t hash) {
 }
 
 ItemNameIndex::ItemNameIndex(uint32_t database, const Progress& progress) {
-    std::random_device random;
-    key_[0] = (static_cast<uint64_t>(random()) << 32) ^ random();
-    key_[1] = (static_cast<uint64_t>(random()) << 32) ^ random();
+    try {
+        std::random_device random;
+        key_[0] = (static_cast<uint64_t>(random()) << 32) ^ random();
+        key_[1] = (static_cast<uint64_t>(random()) << 32) ^ random();
+    } catch (const std::exception&) {
+        // No source of randomness: the clock, which a file cannot know in advance either.
+        key_[0] = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        key_[1] = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    }
     const detail::Database* db = detail::FindDatabase(database);
     if (db == nullptr) {
         return;
