@@ -4,7 +4,9 @@
 #include "export_report.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "notescore/database.h"
 #include "notescore/formula.h"
 #include "notescore/status.h"
 #include "number_text.h"
@@ -97,6 +99,37 @@ std::string ColumnNames(const std::vector<std::size_t>& indexes, const std::vect
     return text;
 }
 
+// Hints for a formula that met a value of the wrong type in a document, from the items it
+// names: one that this document lacks and others hold, and an empty list written [] (a text
+// list) where numbers were meant.
+void TypeFailureHints(const StopPlace& place, std::vector<std::string>& lines) {
+    const notescore::ExportActivity& a = place.activity;
+    std::optional<notescore::ItemNameIndex> made;
+    const notescore::ItemNameIndex* names = place.names;
+    for (const notescore::FormulaItemName& item : notescore::FormulaItemNames(a.formulaText)) {
+        notescore::Value value;
+        if (!notescore::GetItem(place.database, a.noteId, item.name, value)) {
+            if (names == nullptr) {
+                names = &made.emplace(place.database);
+            }
+            const notescore::ItemNameIndex::Name* held = names->Find(item.name);
+            if (held == nullptr) {
+                continue;  // no document holds it: the load's warnings said so
+            }
+            std::size_t lacking = names->Documents() - held->documents;
+            lines.push_back("hint: " + Grouped(lacking) + " of " + Grouped(names->Documents()) + " documents " +
+                            (lacking == 1 ? "lacks " : "lack ") + item.name +
+                            ", which reads as empty text (\"\") there; to give such documents a value of their own, "
+                            "write the formula as @If(@IsAvailable(" + item.name + "); " + OneLine(a.formulaText) +
+                            "; ...), with their value in place of ...");
+        } else if (value.type == TYPE_TEXT_LIST && value.texts.empty()) {
+            lines.push_back("hint: " + item.name + " is an empty list in this document, and [] in a description is an "
+                            "empty text list; write {\"numbers\": []} for an empty number list, {\"times\": []} for "
+                            "an empty time list");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
@@ -155,6 +188,7 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
         if (!why.empty()) {
             lines.push_back(why);
         }
+        TypeFailureHints(place, lines);
     }
     if (formulaText == kDecompileFailureText && matches.size() == 1) {
         std::string source;

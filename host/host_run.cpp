@@ -65,6 +65,21 @@ unsigned long DocumentsInScope(const notescore::LoadedDescription& loaded, Scope
     return static_cast<unsigned long>(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
 
+// An export of the selected documents that wrote no row: the selection is empty, or holds
+// category entries only. The page and the status stay as they are.
+void HintAboutSelection(const notescore::LoadedDescription& loaded) {
+    std::size_t entries = notescore::IdTableContents(loaded.selection).size();
+    if (entries == 0) {
+        Say("hint: the description's selection is empty (\"selection\" is [] or not given), so the page has no data "
+            "rows; list the note IDs of the selected documents in \"selection\", or export all documents with "
+            "--scope all");
+    } else {
+        Say("hint: none of the " + Grouped(entries) + (entries == 1 ? " entry" : " entries") +
+            " of the description's \"selection\" is a document (category entries get no row), so the page has no "
+            "data rows; list the note IDs of the selected documents, or export all documents with --scope all");
+    }
+}
+
 // A description the host cannot even open, with the system's reason (the loader's own
 // message tells a folder or a malformed file).
 bool DescriptionReadable(const std::string& path, std::string& error) {
@@ -90,7 +105,8 @@ std::string Bytes(std::uintmax_t bytes) {
 // Everything the user needs after a failed export: the status and its meaning, why the page
 // could not be created, where the export stopped, what to do, and what the page holds.
 void ReportFailure(Status status, const std::vector<std::string>& messages, const notescore::ExportActivity& activity,
-                   const PreparedView& view, const PageSnapshot& page, uint32_t token) {
+                   const PreparedView& view, const PageSnapshot& page, uint32_t token,
+                   const notescore::ItemNameIndex* names) {
     if (status == 0 && messages.empty()) {
         Say("export failed: memory ran out in a Notes operation of the export, whose failure the filter may have "
             "taken for a missing value or an empty cell");
@@ -109,6 +125,7 @@ void ReportFailure(Status status, const std::vector<std::string>& messages, cons
     place.columns = &view.Loaded().columns;
     place.closeFailed = ShowedMessage(messages, MSG_CLOSE_NOTE, token);
     place.database = view.Loaded().database;
+    place.names = names;
     for (const std::string& line : DescribeStopPlace(place)) {
         Say(line);
     }
@@ -146,6 +163,27 @@ void WarnAboutLeftovers() {
     if (!notescore::LibraryLeftNothing()) {
         Say("warning: the filter left Notes objects behind or misused handles:\n" + notescore::AuditReport());
     }
+}
+
+// The lines of each kind of load warning the host prints; the rest are counted in one line.
+constexpr std::size_t kWarningLinesPerKind = 10;
+
+// The load's warnings, after a progress line while a large file is checked. A signal while
+// they are made or printed is told as one during the load.
+// The index of the item names it makes is kept for the hints of a failed export.
+void SayWarnings(const std::string& description, const notescore::LoadedDescription& loaded,
+                 notescore::ItemNameIndex& names) {
+    SetLoadOnSignal(description.c_str());
+    ProgressLine progress(ErrorIsTerminal());
+    names = notescore::ItemNameIndex(loaded.database, [&progress](std::size_t done, std::size_t total) {
+        progress.Show(done, total, "documents checked for the warnings of the load");
+    });
+    progress.Finish();
+    for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(loaded, names, kWarningLinesPerKind)) {
+        std::fprintf(stderr, "%s\n", warning.ToString(description).c_str());
+    }
+    std::fflush(stderr);
+    SetLoadOnSignal(nullptr);
 }
 
 // Set while the filter's export runs: memory that runs out in the host's own code below it
@@ -197,10 +235,9 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return kExitUsage;
     }
+    notescore::ItemNameIndex names;
     if (options.warnings) {
-        for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(view.Loaded())) {
-            std::fprintf(stderr, "%s\n", warning.ToString(options.description).c_str());
-        }
+        SayWarnings(options.description, view.Loaded(), names);
     }
 
     // The buffer the client's save dialog fills: the name and room for the extension.
@@ -228,6 +265,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     g_inExport = false;
     SetPageOnSignal(nullptr);
     progress.Finish();
+    const ScopeAnswer scope = ScopeChosen();  // before the dialogs' record is ended
     const notescore::ExportActivity activity = notescore::LastActivity();
     DialogOutcome dialogs = FinishUser();
     notescore::BindMessageRoutine(nullptr);
@@ -255,7 +293,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return kExitCancelled;
     }
     if (status != 0 || !messages.empty() || memoryRanOut) {
-        ReportFailure(status, messages, activity, view, pageBefore, token);
+        ReportFailure(status, messages, activity, view, pageBefore, token, options.warnings ? &names : nullptr);
         return memoryRanOut ? kExitOutOfMemory : kExitExportFailed;
     }
     // A FIFO or a device keeps nothing to look at: the filter's status and its writes tell.
@@ -267,6 +305,9 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     unsigned long rows = activity.notesOpened;
     Say("wrote " + page + ": " + Grouped(rows) + (rows == 1 ? " data row" : " data rows") + ", " +
         std::to_string(view.ColumnCount()) + (view.ColumnCount() == 1 ? " column" : " columns"));
+    if (rows == 0 && scope == ScopeAnswer::Selected) {
+        HintAboutSelection(view.Loaded());
+    }
     return kExitSuccess;
 }
 

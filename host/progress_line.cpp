@@ -49,24 +49,32 @@ void ProgressLine::OnNotesOpened(unsigned opened, void* context) {
     static_cast<ProgressLine*>(context)->Update(opened);
 }
 
-void ProgressLine::Update(unsigned opened) {
+bool ProgressLine::Due() {
     Clock::time_point now = Clock::now();
     if (!started_) {
-        // The export's first document: the dialogs are closed, and the clock starts here.
+        // The first count: for an export, its first document (the dialogs are closed), and
+        // the clock starts here.
         started_ = true;
         start_ = now;
         lastDrawn_ = now - kRedrawEvery;
-        return;
+        return false;
     }
     if (now - start_ < after_ || now - lastDrawn_ < kRedrawEvery) {
-        return;
+        return false;
     }
     lastDrawn_ = now;
+    return true;
+}
+
+void ProgressLine::Update(unsigned opened) {
+    if (!Due()) {
+        return;
+    }
     if (!totalKnown_) {
         totalKnown_ = true;
         total_ = totalSource_ ? totalSource_() : 0;
     }
-    double seconds = std::chrono::duration<double>(now - start_).count();
+    double seconds = std::chrono::duration<double>(lastDrawn_ - start_).count();
     std::string line = "tabulor-host: " + Grouped(opened);
     if (total_ >= opened) {
         line += " of " + Grouped(total_) + " documents written (" + std::to_string(opened * 100UL / total_) + "%)";
@@ -76,6 +84,18 @@ void ProgressLine::Update(unsigned opened) {
     if (seconds > 0 && opened > 1) {
         line += ", " + Grouped(static_cast<unsigned long>((opened - 1) / seconds)) + " documents/s";
     }
+    Draw(line);
+}
+
+void ProgressLine::Show(unsigned long done, unsigned long total, const char* what) {
+    if (!terminal_ || total == 0 || !Due()) {
+        return;
+    }
+    Draw("tabulor-host: " + Grouped(done) + " of " + Grouped(total) + " " + what + " (" +
+         std::to_string(done * 100UL / total) + "%)");
+}
+
+void ProgressLine::Draw(const std::string& line) {
     std::string padded = line;
     if (padded.size() < shownLength_) {
         padded.append(shownLength_ - padded.size(), ' ');

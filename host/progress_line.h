@@ -1,4 +1,4 @@
-// A line on standard error that shows a long export moving: documents written of the
+// A line on standard error that shows a long export (or another long pass) moving: documents written of the
 // total, and the rate since the first document (the time at the dialogs left out). Only
 // when standard error is a terminal; cleared at the end.
 #pragma once
@@ -27,9 +27,17 @@ public:
     // Unbinds it and clears the line.
     void Finish();
 
+    // For other long work: "tabulor-host: 300,000 of 1,000,000 <what> (30%)", counted from
+    // the first call, shown on the same terms as the export's; Finish clears it.
+    void Show(unsigned long done, unsigned long total, const char* what);
+
 private:
     static void OnNotesOpened(unsigned opened, void* context);
     void Update(unsigned opened);
+    // Whether the line is drawn now: the first count starts the clock, then the delay and
+    // the pace of redrawing hold.
+    bool Due();
+    void Draw(const std::string& line);
     void Clear();
 
     using Clock = std::chrono::steady_clock;

@@ -118,8 +118,11 @@ public:
         std::string text;
         int width = DialogWidth(view);
         if (columns > 0 && columns < width) {
-            text = "(the terminal is " + std::to_string(columns) + " columns wide; this dialog needs " +
-                   std::to_string(width) + ": it is shown as a list)\n" + ListDialog(view);
+            // Wrapped at spaces here, or the terminal would break it in the middle of a word.
+            text = Wrap("(the terminal is " + std::to_string(columns) + " columns wide; this dialog needs " +
+                            std::to_string(width) + ": it is shown as a list)",
+                        columns) +
+                   ListDialog(view);
         } else {
             text = DrawDialog(view, true);
         }

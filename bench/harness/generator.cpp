@@ -2,6 +2,7 @@
 // SQL, from the same values in the same order.
 #include "generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -81,6 +82,13 @@ std::string FormulaColumn(const std::string& title, const char* formula) {
     return "{\"title\": " + JsonText(title) + ", \"formula\": " + JsonText(formula) + "}";
 }
 
+// A name `length` characters long that differs from the others in its last characters only:
+// the note's number, or "none" for the name no note holds.
+std::string LongName(int length, long note) {
+    std::string tail = note < 0 ? "none" : std::to_string(note);
+    return std::string(static_cast<std::size_t>(std::max<int>(length - static_cast<int>(tail.size()), 1)), 'L') + tail;
+}
+
 std::string Columns(const GeneratedView& view) {
     std::string columns;
     auto add = [&](const std::string& column) {
@@ -105,6 +113,24 @@ std::string Columns(const GeneratedView& view) {
                 add(FormulaColumn("F" + std::to_string(c + 1), kFormulas[c % 3]));
             }
             break;
+        case ViewShape::MissingNames: {
+            add(Columns(GeneratedView{ViewShape::Mixed}));
+            std::string formula;
+            for (int n = 0; n < view.columns; ++n) {
+                formula += (n == 0 ? "M" : "; M") + std::to_string(n);
+            }
+            add(FormulaColumn("Missing", formula.c_str()));
+            break;
+        }
+        case ViewShape::MissingColumns:
+            for (int c = 0; c < view.columns; ++c) {
+                add(ItemColumn(("Missing" + std::to_string(c)).c_str()));
+            }
+            break;
+        case ViewShape::LongNames:
+            add(ItemColumn("Customer"));
+            add(ItemColumn(LongName(view.columns, -1).c_str()));
+            break;
     }
     return columns;
 }
@@ -126,6 +152,11 @@ bool WriteDescription(const std::string& path, int notes, const GeneratedView& v
                      i == 0 ? "  " : ",\n  ", o.id, JsonText(o.customer).c_str(), JsonText(o.city).c_str(),
                      JsonText(o.product).c_str(), JsonText(o.status).c_str(), JsonText(o.note).c_str(), o.quantity,
                      o.price.c_str(), 1 + i % 12, 1 + i % 28);
+        if (view.shape == ViewShape::LongNames) {
+            // The note's object is still open by its last two characters.
+            std::fseek(out, -2, SEEK_CUR);
+            std::fprintf(out, ", \"%s\": 1}}", LongName(view.columns, i).c_str());
+        }
     }
     std::fputs("\n ]\n}\n", out);
     return std::fclose(out) == 0;
@@ -155,6 +186,9 @@ std::string SelectFor(const GeneratedView& view) {
         case ViewShape::Items:
             columns = "Customer, City, Product, Status, Note, Quantity, Price, Ordered";
             break;
+        case ViewShape::MissingNames:
+        case ViewShape::MissingColumns:
+        case ViewShape::LongNames:  // pages that are not compared: the mixed view's query
         case ViewShape::Mixed:
             columns = std::string("Customer, City, Product, Status, Quantity, ") + kFormulaSql[0] + ", " + kFormulaSql[1] +
                       ", " + kFormulaSql[2];

@@ -10,11 +10,17 @@ enum class ViewShape {
     Items,     // 8 item columns: 5 texts, 2 numbers, a date
     Mixed,     // 5 item columns and 3 formula columns
     Formulas,  // `columns` formula columns, cycling through the mixed view's three formulas
+    // Descriptions for the load's warnings, whose pages are not compared with sqlite3's:
+    MissingNames,    // the mixed view and a formula column naming `columns` items no note holds, one
+                     // statement each
+    MissingColumns,  // `columns` item columns, each naming an item no note holds
+    LongNames,       // each note also holds an item of a name `columns` characters long, its
+                     // own; one item column names such a name that no note holds
 };
 
 struct GeneratedView {
     ViewShape shape = ViewShape::Items;
-    int columns = 8;  // Formulas only
+    int columns = 8;  // Formulas: columns; MissingNames, MissingColumns: names; LongNames: length
 };
 
 // Writes a description of `notes` orders with the view. False when the file cannot be written.

@@ -16,6 +16,7 @@
 #include "generator.h"
 #include "page_cells.h"
 #include "probe.h"
+#include "warnings_pass.h"
 
 namespace bench {
 namespace {
@@ -24,8 +25,9 @@ const char kHelp[] =
     "usage: tabulor-bench run [--notes N,N,...] [--runs N] [--work DIR] [--wine-host EXE]\n"
     "                         [--markdown FILE]\n"
     "       tabulor-bench probe DESCRIPTION PAGE [--filter PATH]\n"
-    "       tabulor-bench generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]\n"
+    "       tabulor-bench generate NOTES VIEW DESCRIPTION [SQL]\n"
     "       tabulor-bench list-cell FORMULA ENTRIES\n"
+    "       tabulor-bench warnings DESCRIPTION\n"
     "       tabulor-bench allocations\n"
     "\n"
     "run: generates N orders (default 10000,100000,1000000) as a database description and as a\n"
@@ -43,7 +45,14 @@ const char kHelp[] =
     "between the two bench-figures marker lines of FILE (the README's).\n"
     "probe: loads the description and exports it to PAGE.html as the host does, and prints the\n"
     "load and export times apart; then drops the database and loads the description again.\n"
-    "allocations: the allocations of one cell of each formula of the mixed view.\n";
+    "generate: writes NOTES orders as a description (and as SQL) with the VIEW: items, mixed,\n"
+    "formulas:COLUMNS, or for the load's warnings missing:NAMES (the mixed view and a formula\n"
+    "naming NAMES items no note holds), missing-columns:COLUMNS (item columns of such items) or\n"
+    "long-names:LENGTH (each note holds an item of its own name LENGTH characters long, and a\n"
+    "column names one no note holds).\n"
+    "allocations: the allocations of one cell of each formula of the mixed view.\n"
+    "warnings: loads the description, then times the load's warnings pass apart (the index of\n"
+    "its item names and the warnings, capped as the host prints them).\n";
 
 std::string g_bin;  // folder of this program and of the host and filter beside it
 
@@ -79,6 +88,15 @@ bool ParseView(const std::string& text, GeneratedView& view) {
         view.shape = ViewShape::Formulas;
         view.columns = std::atoi(text.c_str() + 9);
         return view.columns > 0 && view.columns <= 289;
+    } else if (text.rfind("missing:", 0) == 0 || text.rfind("missing-columns:", 0) == 0 ||
+               text.rfind("long-names:", 0) == 0) {
+        std::size_t colon = text.find(':');
+        std::string kind = text.substr(0, colon);
+        view.shape = kind == "missing" ? ViewShape::MissingNames
+                     : kind == "missing-columns" ? ViewShape::MissingColumns
+                                                 : ViewShape::LongNames;
+        view.columns = std::atoi(text.c_str() + colon + 1);
+        return view.columns > 0 && view.columns <= 65535;
     } else {
         return false;
     }
@@ -249,6 +267,38 @@ double ListCellSeconds(const std::string& formula, int entries, int runs, int& r
     return Median(seconds);
 }
 
+// The load's warnings pass against the load, on generated descriptions that make it work
+// hardest: medians of seconds.
+struct WarningsCase {
+    std::string what;
+    int notes;
+    GeneratedView view;
+    const char* target;
+    double loadSeconds = 0, passSeconds = 0;
+};
+
+void MeasureWarnings(const Workspace& w, std::vector<WarningsCase>& cases, int runs) {
+    for (WarningsCase& c : cases) {
+        std::string file = w.Path("warnings.json");
+        if (!WriteDescription(file, c.notes, c.view)) {
+            Fail("cannot write " + file);
+        }
+        std::vector<double> load, pass;
+        for (int r = 0; r < runs; ++r) {
+            ChildRun run = RunChild({g_bin + "/tabulor-bench", "warnings", file});
+            WarningsPassResult result = ParseWarningsPassText(run.out);
+            if (run.exitStatus != 0 || !result.ok) {
+                Fail("the warnings pass of " + c.what + " failed: " + run.out);
+            }
+            load.push_back(result.loadSeconds);
+            pass.push_back(result.passSeconds);
+        }
+        c.loadSeconds = Median(load);
+        c.passSeconds = Median(pass);
+        std::filesystem::remove(file);
+    }
+}
+
 const std::vector<int> kDefaultSizes = {10000, 100000, 1000000};
 
 // The scripts/bench command that gives a run of these options, for the figures' line.
@@ -383,6 +433,25 @@ int Run(const std::vector<std::string>& args) {
     double list64k = ListCellSeconds("List", 65535, slowRuns, entries64k);
     double unique = ListCellSeconds("@Unique(List : Other)", 32767, slowRuns, uniqueEntries);
     double contains = ListCellSeconds("@Contains(List; Other)", 65535, slowRuns, containsEntries);
+    const int most = sizes.back();
+    auto shape = [](ViewShape kind, int columns) {
+        GeneratedView view;
+        view.shape = kind;
+        view.columns = columns;
+        return view;
+    };
+    std::vector<WarningsCase> warningCases = {
+        {"the mixed view, no mistakes", most, shape(ViewShape::Mixed, 8), "a few % of the load"},
+        {"a formula naming 1,000 items no note holds", most, shape(ViewShape::MissingNames, 1000),
+         "a few % of the load"},
+        {"a formula naming 1,000 items no note holds", std::min(most, 100000), shape(ViewShape::MissingNames, 1000),
+         "linear in items and names"},
+        {"65,535 item columns of items no note holds", std::min(most, 10000), shape(ViewShape::MissingColumns, 65535),
+         "linear in items and names"},
+        {"a 20,000-character item name of its own in each note, one no note holds in a column", 100,
+         shape(ViewShape::LongNames, 20000), "linear in items and names"},
+    };
+    MeasureWarnings(w, warningCases, slowRuns);
     std::string loadAfter = LoadAverage();
     if (workDir.empty()) {
         std::filesystem::remove_all(w.dir);
@@ -441,6 +510,12 @@ int Run(const std::vector<std::string>& args) {
     row(text("@Unique of 65,534 entries (%d distinct)", uniqueEntries), text("%.4f s for one cell", unique),
         "O(n log n) or better");
     row("@Contains of two lists of 65,535 entries", text("%.4f s for one cell", contains), "O(n log n) or better");
+    for (const WarningsCase& c : warningCases) {
+        row(text("load warnings, %d notes, %s", c.notes, c.what.c_str()),
+            text("%.1f ms, %.1f%% of the load (%.3f s)", c.passSeconds * 1e3, 100 * c.passSeconds / c.loadSeconds,
+                 c.loadSeconds),
+            c.target);
+    }
     if (!wineRatio.empty()) {
         row(text("Windows build under Wine, %d notes, whole run", wineNotes),
             text("%.2fx the native run", Median(wineRatio)), "<= 2x");
@@ -483,12 +558,18 @@ int Main(int argc, char** argv) {
         GeneratedView view;
         int notes = std::atoi(args[0].c_str());
         if (notes <= 0 || !ParseView(args[1], view)) {
-            Fail("generate NOTES items|mixed|formulas:COLUMNS DESCRIPTION [SQL]");
+            Fail("generate NOTES items|mixed|formulas:COLUMNS|missing:NAMES|missing-columns:COLUMNS|long-names:LENGTH "
+                 "DESCRIPTION [SQL]");
         }
         if (!WriteDescription(args[2], notes, view) || (args.size() == 4 && !WriteSql(args[3], notes))) {
             Fail("cannot write the generated files");
         }
         return 0;
+    }
+    if (command == "warnings" && args.size() == 1) {
+        WarningsPassResult result = RunWarningsPass(args[0]);
+        std::fputs(result.ok ? WarningsPassText(result).c_str() : (result.why + "\n").c_str(), stdout);
+        return result.ok ? 0 : 1;
     }
     if (command == "allocations") {
         for (const char* formula : {"@Text(Quantity)", "City + \" / \" + Product",

@@ -206,6 +206,86 @@ TEST_F(HostRun, WarningsGoToStandardErrorAndChangeNothingElse) {
     }
 }
 
+// The mistakes that load but do not do what their writer meant, each said with its mend:
+// load warnings (which --no-warnings leaves out) and the hints of the host's report (which
+// it keeps). Neither changes the exit status or the page.
+TEST_F(HostRun, HintsSayTheMendAndChangeNothingElse) {
+    const struct {
+        const char* name;
+        std::string description;
+        std::string scope;
+        int exitStatus;
+        int rows;
+        std::string line;
+        bool warning;  // left out by --no-warnings
+    } cases[] = {
+        {"an amount written as a JSON string under a number format",
+         R"j({"view": {"columns": [{"title": "Net", "formula": "Net", "numberFormat": {"digits": 2}}]},
+ "notes": [{"id": 4, "items": {"Net": 3}}, {"id": 8, "items": {"Net": "12.50"}}]})j",
+         "all", 0, 2,
+         "{file}:1:58: warning: column 1 \"Net\": \"numberFormat\" applies to numbers, but 1 of 2 documents hold Net as "
+         "text (document 0x8 holds \"12.50\"), which the column shows as it is; write amounts as JSON numbers, without "
+         "quotes (12.5, not \"12.5\")\n",
+         true},
+        {"an item only some documents lack, in arithmetic",
+         R"j({"view": {"columns": [{"title": "Net", "formula": "Price - Discount"}]},
+ "notes": [{"id": 4, "items": {"Price": 10, "Discount": 2}}, {"id": 8, "items": {"Price": 12}},
+           {"id": 12, "items": {"Price": 12}}]})j",
+         "all", 1, kAnyPage,
+         "tabulor-host: hint: 2 of 3 documents lack Discount, which reads as empty text (\"\") there; to give such "
+         "documents a value of their own, write the formula as @If(@IsAvailable(Discount); Price - Discount; ...), with "
+         "their value in place of ...\n",
+         false},
+        {"an empty list written [] under @Sum",
+         R"j({"view": {"columns": [{"title": "Total", "formula": "@Sum(Quantities)"}]},
+ "notes": [{"id": 4, "items": {"Quantities": {"numbers": [1, 2]}}}, {"id": 8, "items": {"Quantities": []}}]})j",
+         "all", 1, kAnyPage,
+         "tabulor-host: hint: Quantities is an empty list in this document, and [] in a description is an empty text "
+         "list; write {\"numbers\": []} for an empty number list, {\"times\": []} for an empty time list\n",
+         false},
+        {"the selected documents of a description without a selection",
+         R"j({"view": {"columns": [{"title": "Net", "item": "Net"}]}, "notes": [{"id": 4, "items": {"Net": 3}}]})j",
+         "selected", 0, 0,
+         "tabulor-host: hint: the description's selection is empty (\"selection\" is [] or not given), so the page has "
+         "no data rows; list the note IDs of the selected documents in \"selection\", or export all documents with "
+         "--scope all\n",
+         false},
+        {"a selection of category entries only",
+         R"j({"view": {"columns": [{"title": "Net", "item": "Net"}]},
+ "notes": [{"id": 4, "items": {"Net": 3}}], "selection": ["0x80000004"]})j",
+         "selected", 0, 0,
+         "tabulor-host: hint: none of the 1 entry of the description's \"selection\" is a document (category entries "
+         "get no row), so the page has no data rows; list the note IDs of the selected documents, or export all "
+         "documents with --scope all\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (dir_ / "case.json").string();
+        {
+            std::ofstream out(file);
+            out << c.description;
+        }
+        std::string pages[2];
+        for (bool quiet : {false, true}) {
+            fs::remove(dir_ / "page.html");
+            std::vector<std::string> args = {"--scope", c.scope, "-o", (dir_ / "page").string(), file};
+            if (quiet) {
+                args.insert(args.begin(), "--no-warnings");
+            }
+            ProcessResult run = RunProgram(TABULOR_HOST_PATH, args);
+            EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+            const std::string line = Replace(c.line, "{file}", file);
+            EXPECT_EQ(run.err.find(line) != std::string::npos, !(quiet && c.warning)) << line << "\n" << run.err;
+            pages[quiet] = fs::exists(dir_ / "page.html") ? ReadFile(dir_ / "page.html") : "";
+            if (c.rows != kAnyPage) {
+                EXPECT_EQ(DataRows(pages[quiet]), c.rows);
+            }
+        }
+        EXPECT_EQ(pages[0], pages[1]);
+    }
+}
+
 // ---- a person at the terminal ----
 
 struct TerminalCase {

@@ -1,12 +1,13 @@
 // Outputs that are not plain files, and what the host claims about them: a FIFO with a
 // reader, names the system cannot follow, --help and --version into a full device, and the
-// signals that end the host while it loads the description.
+// signals that end the host while it loads the description or says its warnings.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "host_fixture.h"
@@ -110,6 +111,65 @@ TEST_F(HostRun, ASignalDuringTheLoadIsToldInOneLine) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(ReadFile(errPath), "tabulor-host: ended by " + std::string(name) + " while loading " + description +
                                          ": no page was written\n");
+        EXPECT_FALSE(fs::exists(page + ".html"));
+    }
+}
+
+// A signal while the load's warnings are said (the host held in its writes to a pipe that
+// is full, a pipe of one page): the same one line as during the load, after the warnings
+// the host could write, and the host ends by the signal.
+TEST_F(HostRun, ASignalDuringTheWarningsIsToldInOneLine) {
+    const std::string description = (dir_ / "mistakes.json").string();
+    {
+        std::ofstream out(description);
+        const std::string name(90, 'n');
+        out << "{\"view\": {\"columns\": [";
+        for (int c = 0; c < 40; ++c) {
+            out << (c == 0 ? "" : ", ") << "{\"title\": \"" << name << "\", \"item\": \"" << name << c
+                << "\", \"numberFormat\": {\"digits\": 2}}, {\"title\": \"F\", \"formula\": \"" << name << "X" << c
+                << " * 2\"}";
+        }
+        out << "]}, \"notes\": [{\"id\": 4, \"items\": {\"Net\": 3}}]}";
+    }
+    for (auto [sig, name] : {std::pair{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        const std::string page = (dir_ / "page").string();
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        ASSERT_GE(fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096), 4096);
+        pid_t child = fork();
+        if (child == 0) {
+            int in = open("/dev/null", O_RDONLY);
+            dup2(in, STDIN_FILENO);
+            dup2(pipeEnds[1], STDERR_FILENO);
+            close(pipeEnds[0]);
+            signal(SIGINT, SIG_DFL);
+            execl(TABULOR_HOST_PATH, TABULOR_HOST_PATH, "--scope", "all", "-o", page.c_str(), description.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        // The first bytes of the warnings, then the pipe fills and the host waits in a write.
+        char block[4096];
+        std::string err;
+        ssize_t got = read(pipeEnds[0], block, 100);
+        ASSERT_GT(got, 0);
+        err.append(block, static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(child, sig);
+        while ((got = read(pipeEnds[0], block, sizeof block)) > 0) {
+            err.append(block, static_cast<std::size_t>(got));
+        }
+        close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(err.rfind(description + ":", 0), 0u) << err;
+        const std::string line =
+            "tabulor-host: ended by " + std::string(name) + " while loading " + description + ": no page was written\n";
+        ASSERT_GE(err.size(), line.size()) << err;
+        EXPECT_EQ(err.substr(err.size() - line.size()), line) << err;
+        EXPECT_EQ(err.find("dialog"), std::string::npos) << err;
         EXPECT_FALSE(fs::exists(page + ".html"));
     }
 }

@@ -49,8 +49,8 @@ TEST_F(HostRun, SignalsThatEndTheHostRestoreTheTerminal) {
     }
 }
 
-// A terminal narrower than the dialog gets a line with the width needed and the dialog as
-// a list it can still be answered from.
+// A terminal narrower than the dialog gets a notice with the width needed, wrapped between
+// words to the terminal's width, and the dialog as a list it can still be answered from.
 TEST_F(HostRun, ANarrowTerminalShowsTheDialogAsAList) {
     TerminalSetup setup;
     setup.columns = 40;
@@ -58,8 +58,8 @@ TEST_F(HostRun, ANarrowTerminalShowsTheDialogAsAList) {
                                       {{"About Tabulor", "\r"}, {"Export :", "\x1b[A"}, {"(*) Selected", "\r"}}, setup);
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitStatus, 0) << run.out;
-    for (const char* text : {"the terminal is 40 columns wide; this dialog needs 72: it is shown as a list",
-                             "this dialog needs 50", "== About Tabulor ==", "> [[ OK ]]", "  ( ) Selected documents",
+    for (const char* text : {"(the terminal is 40 columns wide; this\r", "\ndialog needs 72: it is shown as a list)\r",
+                             "\ndialog needs 50: it is shown as a list)\r", "== About Tabulor ==", "> [[ OK ]]", "  ( ) Selected documents",
                              "> (*) Selected documents", "8 data rows"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
     }

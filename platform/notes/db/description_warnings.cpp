@@ -1,121 +1,119 @@
-// The warnings of a loaded description. Item names are looked up in the loaded notes: a
-// scan stops as soon as every name a column gives is found, so a file without mistakes is
-// read only as far as its first notes that hold them.
+// The warnings of a loaded description. Each name a column gives is looked up once in the
+// index of the database's item names, so the pass is linear in the items and the names of
+// the file; near names are looked for only for the lines given.
 #include "notescore/description_warnings.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <string_view>
 
-#include "db_state.h"
+#include "notescore/database.h"
 #include "notescore/formula.h"
 
 namespace notescore {
 namespace {
 
-// Near names are looked for in the first notes only: enough to catch a misspelling of an
-// item most notes hold, without reading every note of a large file again.
-constexpr std::size_t kNotesForNearNames = 10000;
-
-struct Wanted {
-    std::string name;
-    bool held = false;
+enum Kind : std::size_t {
+    kFormatOnItemColumn,
+    kItemNoDocumentHolds,
+    kFormulaNameNoDocumentHolds,
+    kTextUnderFormat,
+    kKinds,
 };
 
-// Marks which of the wanted names some note holds.
-void FindHeld(const detail::Database& db, std::vector<Wanted>& wanted) {
-    std::size_t missing = wanted.size();
-    for (const detail::StoredNote& note : db.notes) {
-        for (const detail::StoredItem& item : note.items) {
-            for (Wanted& w : wanted) {
-                if (!w.held && detail::SameItemName(item.name, w.name)) {
-                    w.held = true;
-                    if (--missing == 0) {
-                        return;
-                    }
-                }
-            }
-        }
+// What the line counting the lines left out of a kind says of them.
+const char* const kLeftOut[kKinds] = {
+    "formats on columns that show their item",
+    "columns whose item no document holds",
+    "names in formulas of items no document holds",
+    "formats on columns whose item documents hold as text",
+};
+
+std::string Count(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
     }
+    return digits;
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Edits (insert, delete, replace, ignoring case) from a to b.
-std::size_t Distance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
+// A name or title as a line shows it: a long one by its start and its length, so that a
+// line stays a line whatever the file holds.
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kShown = 80;
+    if (text.size() <= kShown) {
+        return std::string(text);
     }
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
-// "; did you mean Customer?" for an item of the first notes one or two edits away.
-std::string NearName(const detail::Database& db, const std::string& name) {
-    std::string best;
-    std::size_t bestDistance = name.size() < 4 ? 2 : 3;  // a short name gets one edit
-    std::size_t notes = std::min(db.notes.size(), kNotesForNearNames);
-    for (std::size_t n = 0; n < notes; ++n) {
-        for (const detail::StoredItem& item : db.notes[n].items) {
-            std::size_t d = Distance(name, item.name);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = item.name.str();
-            }
-        }
-    }
-    return best.empty() ? "" : "; did you mean " + best + "?";
+    return std::string(text.substr(0, kShown)) + "... (" + Count(text.size()) + " characters)";
 }
 
 std::string ColumnName(std::size_t index, const ColumnDef& column) {
-    return "column " + std::to_string(index + 1) + " \"" + column.title + "\"";
+    return "column " + std::to_string(index + 1) + " \"" + Shown(column.title) + "\"";
 }
 
-}  // namespace
-
-std::string DescriptionWarning::ToString(const std::string& file) const {
-    std::string out = file.empty() ? "" : file + ":";
-    if (place.line > 0) {
-        out += std::to_string(place.line) + ":" + std::to_string(place.column) + ":";
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
     }
-    return out + (out.empty() ? "" : " ") + "warning: " + message;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
 }
 
-std::vector<DescriptionWarning> DescriptionWarnings(const LoadedDescription& loaded) {
-    std::vector<DescriptionWarning> warnings;
-    const detail::Database* db = detail::FindDatabase(loaded.database);
-    // The names each column gives: its item, then its formula's items.
-    std::vector<Wanted> wanted;
-    std::vector<std::vector<FormulaItemName>> formulaNames(loaded.columns.size());
-    for (std::size_t c = 0; c < loaded.columns.size(); ++c) {
-        const ColumnDef& column = loaded.columns[c];
-        if (!column.itemName.empty()) {
-            wanted.push_back({column.itemName});
-        }
-        formulaNames[c] = FormulaItemNames(column.formula);
-        for (const FormulaItemName& name : formulaNames[c]) {
-            wanted.push_back({name.name});
-        }
+// The formula with the blanks around it left out.
+std::string_view Trimmed(std::string_view text) {
+    const char* blanks = " \t\r\n";
+    std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return {};
     }
-    // A file without notes has no items to compare with.
-    bool lookUp = db != nullptr && !db->notes.empty();
-    if (lookUp) {
-        FindHeld(*db, wanted);
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+class Pass {
+public:
+    Pass(const LoadedDescription& loaded, const ItemNameIndex& names, std::size_t linesPerKind)
+        : loaded_(loaded), names_(names), cap_(linesPerKind) {}
+
+    std::vector<DescriptionWarning> Run() {
+        for (std::size_t c = 0; c < loaded_.columns.size(); ++c) {
+            Column(c);
+        }
+        for (std::size_t k = 0; k < kKinds; ++k) {
+            if (leftOut_[k] > 0) {
+                out_.push_back({{}, Count(leftOut_[k]) + " more " + kLeftOut[k] + " (the first " + Count(cap_) +
+                                        " are said above)"});
+            }
+        }
+        return std::move(out_);
     }
-    std::size_t next = 0;  // the column's first name in wanted
-    for (std::size_t c = 0; c < loaded.columns.size(); ++c) {
-        const ColumnDef& column = loaded.columns[c];
-        ColumnPlaces places = c < loaded.columnPlaces.size() ? loaded.columnPlaces[c] : ColumnPlaces{};
+
+private:
+    // Whether a line of this kind is given; counts it either way.
+    bool Give(Kind kind) {
+        if (cap_ == 0 || given_[kind] < cap_) {
+            ++given_[kind];
+            return true;
+        }
+        ++leftOut_[kind];
+        return false;
+    }
+
+    bool Held(const std::string& name) const { return names_.Documents() == 0 || names_.Find(name) != nullptr; }
+
+    std::string Near(const std::string& name) const {
+        std::string near = names_.NearName(name);
+        return near.empty() ? "" : "; did you mean " + Shown(near) + "?";
+    }
+
+    void Column(std::size_t c) {
+        const ColumnDef& column = loaded_.columns[c];
+        ColumnPlaces places = c < loaded_.columnPlaces.size() ? loaded_.columnPlaces[c] : ColumnPlaces{};
+        const std::string name = ColumnName(c, column);
         if (!column.itemName.empty() && column.formula.empty()) {
             // An item is shown as the core converts it: the column's formats never apply.
             const struct {
@@ -129,39 +127,98 @@ std::vector<DescriptionWarning> DescriptionWarnings(const LoadedDescription& loa
                  places.fixedNumbers.line > 0 && (column.flags & kColumnFlagFixedNumbers) != 0},
             };
             for (const auto& format : formats) {
-                if (format.given) {
-                    warnings.push_back({format.place, ColumnName(c, column) + ": \"" + format.member +
-                                                          "\" changes nothing in a column that shows its item \"" +
-                                                          column.itemName +
-                                                          "\" as the core converts it; to format the item, write "
-                                                          "\"formula\": \"" + column.itemName + "\" in place of \"item\": \"" +
-                                                          column.itemName + "\""});
+                if (format.given && Give(kFormatOnItemColumn)) {
+                    std::string item = Shown(column.itemName);
+                    out_.push_back({format.place, name + ": \"" + format.member +
+                                                      "\" changes nothing in a column that shows its item \"" + item +
+                                                      "\" as the core converts it; to format the item, write "
+                                                      "\"formula\": \"" + item + "\" in place of \"item\": \"" + item +
+                                                      "\""});
                 }
             }
         }
-        if (!column.itemName.empty()) {
-            if (lookUp && !wanted[next].held) {
-                warnings.push_back({places.item, ColumnName(c, column) + ": no document holds the item \"" +
-                                                     column.itemName + "\"" +
-                                                     (column.formula.empty() ? ", so every cell of the column is empty"
-                                                                             : ", so every cell comes from the formula") +
-                                                     NearName(*db, column.itemName)});
-            }
-            ++next;
+        if (!column.itemName.empty() && !Held(column.itemName) && Give(kItemNoDocumentHolds)) {
+            out_.push_back({places.item, name + ": no document holds the item \"" + Shown(column.itemName) + "\"" +
+                                             (column.formula.empty() ? ", so every cell of the column is empty"
+                                                                     : ", so every cell comes from the formula") +
+                                             Near(column.itemName)});
         }
-        for (const FormulaItemName& name : formulaNames[c]) {
-            if (lookUp && !wanted[next].held) {
-                warnings.push_back({places.formula, ColumnName(c, column) + ": the formula names " + name.name +
-                                                        " (at its line " + std::to_string(name.line) + ", column " +
-                                                        std::to_string(name.column) +
-                                                        "), an item no document holds, so it reads as empty text (\"\") "
-                                                        "in every document" +
-                                                        NearName(*db, name.name)});
+        if (column.formula.empty()) {
+            return;
+        }
+        std::vector<FormulaItemName> formulaNames = FormulaItemNames(column.formula);
+        for (const FormulaItemName& item : formulaNames) {
+            if (!Held(item.name) && Give(kFormulaNameNoDocumentHolds)) {
+                out_.push_back({places.formula, name + ": the formula names " + Shown(item.name) + " (at its line " +
+                                                    std::to_string(item.line) + ", column " +
+                                                    std::to_string(item.column) +
+                                                    "), an item no document holds, so it reads as empty text (\"\") "
+                                                    "in every document" +
+                                                    Near(item.name)});
             }
-            ++next;
+        }
+        // A formula that is one item shows a text value as it is, whatever the format says.
+        if (formulaNames.size() == 1 && SameIgnoringCase(Trimmed(column.formula), formulaNames[0].name)) {
+            TextUnderFormat(c, column, places, formulaNames[0].name);
         }
     }
-    return warnings;
+
+    void TextUnderFormat(std::size_t c, const ColumnDef& column, const ColumnPlaces& places, const std::string& item) {
+        const ItemNameIndex::Name* held = names_.Find(item);
+        if (held == nullptr || held->textDocuments == 0) {
+            return;
+        }
+        const bool number = places.numberFormat.line > 0;
+        if (!number && places.timeFormat.line == 0) {
+            return;
+        }
+        if (!Give(kTextUnderFormat)) {
+            return;
+        }
+        Value value;
+        std::string example;
+        if (GetItem(loaded_.database, held->firstText, held->spelling, value) && value.texts.size() == 1) {
+            example = value.texts[0].size() > 40 ? value.texts[0].substr(0, 40) + "..." : value.texts[0];
+        }
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%X", static_cast<unsigned>(held->firstText));
+        std::string documents = held->textDocuments == names_.Documents()
+                                    ? "every document holds " + Shown(held->spelling) + " as text"
+                                    : Count(held->textDocuments) + " of " + Count(names_.Documents()) +
+                                          " documents hold " + Shown(held->spelling) + " as text";
+        std::string mend = number ? "; write amounts as JSON numbers, without quotes (12.5, not \"12.5\")"
+                                  : "; write dates and times as {\"time\": \"2004-06-01 09:30\"}";
+        out_.push_back({number ? places.numberFormat : places.timeFormat,
+                        ColumnName(c, column) + ": \"" + (number ? "numberFormat" : "timeFormat") + "\" applies to " +
+                            (number ? "numbers" : "times") + ", but " + documents + " (document " + id + " holds \"" +
+                            example + "\"), which the column shows as it is" + mend});
+    }
+
+    const LoadedDescription& loaded_;
+    const ItemNameIndex& names_;
+    const std::size_t cap_;
+    std::size_t given_[kKinds] = {};
+    std::size_t leftOut_[kKinds] = {};
+    std::vector<DescriptionWarning> out_;
+};
+
+}  // namespace
+
+std::string DescriptionWarning::ToString(const std::string& file) const {
+    std::string out = file.empty() ? "" : file + ":";
+    if (place.line > 0) {
+        out += std::to_string(place.line) + ":" + std::to_string(place.column) + ":";
+    }
+    return out + (out.empty() ? "" : " ") + "warning: " + message;
+}
+
+std::vector<DescriptionWarning> DescriptionWarnings(const LoadedDescription& loaded, const ItemNameIndex& names,
+                                                    std::size_t linesPerKind) {
+    return Pass(loaded, names, linesPerKind).Run();
+}
+
+std::vector<DescriptionWarning> DescriptionWarnings(const LoadedDescription& loaded) {
+    return DescriptionWarnings(loaded, ItemNameIndex(loaded.database), 0);
 }
 
 }  // namespace notescore

@@ -1,0 +1,236 @@
+// The index of a database's item names. One pass over every item: an item whose name is the
+// copy the note before had at the same place (as loaded notes share their names) costs a
+// comparison of two pointers; any other is looked up by its text in a hash table whose hash
+// takes a key drawn afresh for each index (SipHash-1-3), so that no file can choose names
+// that collide. The near names compare each name with the names of about its length only,
+// at most kMostCandidates of them and within a band of the edits allowed.
+#include "notescore/item_name_index.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <cstring>
+#include <random>
+
+#include "db_state.h"
+
+namespace notescore {
+namespace {
+
+constexpr std::size_t kNotesPerProgress = 16384;
+
+// Item names match ignoring the case of ASCII letters (as SameItemName compares them): the
+// hash reads each name so folded.
+inline uint8_t Folded(char c) {
+    return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+inline uint64_t Rotate(uint64_t x, int b) {
+    return (x << b) | (x >> (64 - b));
+}
+
+struct SipState {
+    uint64_t v0, v1, v2, v3;
+    void Round() {
+        v0 += v1;
+        v1 = Rotate(v1, 13);
+        v1 ^= v0;
+        v0 = Rotate(v0, 32);
+        v2 += v3;
+        v3 = Rotate(v3, 16);
+        v3 ^= v2;
+        v0 += v3;
+        v3 = Rotate(v3, 21);
+        v3 ^= v0;
+        v2 += v1;
+        v1 = Rotate(v1, 17);
+        v1 ^= v2;
+        v2 = Rotate(v2, 32);
+    }
+    void Word(uint64_t m) {
+        v3 ^= m;
+        Round();
+        v0 ^= m;
+    }
+};
+
+// Edits (insert, delete, replace, ignoring case) from a to b when at most `most`; more
+// than `most` otherwise. Only the band of cells within `most` of the diagonal is worked.
+std::size_t BoundedDistance(std::string_view a, std::string_view b, std::size_t most) {
+    std::size_t n = a.size(), m = b.size();
+    if ((n > m ? n - m : m - n) > most) {
+        return most + 1;
+    }
+    constexpr std::size_t kRow = ItemNameIndex::kLongestCompared + 3;
+    std::size_t previous[kRow], current[kRow];
+    const std::size_t far = most + 1;
+    for (std::size_t j = 0; j <= m; ++j) {
+        previous[j] = j <= most ? j : far;
+    }
+    for (std::size_t i = 1; i <= n; ++i) {
+        std::size_t from = i > most ? i - most : 1;
+        std::size_t to = std::min(m, i + most);
+        std::fill(current, current + m + 1, far);
+        current[0] = i <= most ? i : far;
+        std::size_t best = current[0];
+        for (std::size_t j = from; j <= to; ++j) {
+            std::size_t cost = previous[j - 1] + (Folded(a[i - 1]) == Folded(b[j - 1]) ? 0 : 1);
+            cost = std::min({cost, previous[j] + 1, current[j - 1] + 1, far});
+            current[j] = cost;
+            best = std::min(best, cost);
+        }
+        if (best > most) {
+            return far;
+        }
+        std::copy(current, current + m + 1, previous);
+    }
+    return previous[m];
+}
+
+}  // namespace
+
+uint64_t ItemNameIndex::Hash(std::string_view name) const {
+    SipState s{key_[0] ^ 0x736f6d6570736575ULL, key_[1] ^ 0x646f72616e646f6dULL, key_[0] ^ 0x6c7967656e657261ULL,
+               key_[1] ^ 0x7465646279746573ULL};
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t m = 0;
+        for (int b = 0; b < 8; ++b) {
+            m |= static_cast<uint64_t>(Folded(name[i + b])) << (8 * b);
+        }
+        s.Word(m);
+    }
+    uint64_t last = static_cast<uint64_t>(name.size()) << 56;
+    for (int b = 0; i < name.size(); ++i, ++b) {
+        last |= static_cast<uint64_t>(Folded(name[i])) << (8 * b);
+    }
+    s.Word(last);
+    s.v2 ^= 0xff;
+    s.Round();
+    s.Round();
+    s.Round();
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+// The slot of name: its entry's, or the empty one where it would go.
+std::size_t ItemNameIndex::Slot(std::string_view name, uint64_t hash) const {
+    std::size_t mask = table_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask;; at = (at + 1) & mask) {
+        uint32_t entry = table_[at];
+        if (entry == 0 || (hashes_[entry - 1] == hash && detail::SameItemName(names_[entry - 1].spelling, name))) {
+            return at;
+        }
+    }
+}
+
+uint32_t ItemNameIndex::Add(std::string_view name, uint64_t hash) {
+    if ((names_.size() + 1) * 2 > table_.size()) {
+        std::vector<uint32_t> grown(table_.empty() ? 64 : table_.size() * 2, 0);
+        table_.swap(grown);
+        std::size_t mask = table_.size() - 1;
+        for (uint32_t e = 0; e < names_.size(); ++e) {
+            std::size_t at = static_cast<std::size_t>(hashes_[e]) & mask;
+            while (table_[at] != 0) {
+                at = (at + 1) & mask;
+            }
+            table_[at] = e + 1;
+        }
+    }
+    std::size_t at = Slot(name, hash);
+    if (table_[at] == 0) {
+        names_.push_back(Name{std::string(name)});
+        hashes_.push_back(hash);
+        table_[at] = static_cast<uint32_t>(names_.size());
+    }
+    return table_[at] - 1;
+}
+
+ItemNameIndex::ItemNameIndex(uint32_t database, const Progress& progress) {
+    try {
+        std::random_device random;
+        key_[0] = (static_cast<uint64_t>(random()) << 32) ^ random();
+        key_[1] = (static_cast<uint64_t>(random()) << 32) ^ random();
+    } catch (const std::exception&) {
+        // No source of randomness: the clock, which a file cannot know in advance either.
+        key_[0] = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        key_[1] = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    }
+    const detail::Database* db = detail::FindDatabase(database);
+    if (db == nullptr) {
+        return;
+    }
+    documents_ = db->notes.size();
+    // The name each place of the note before held, and its entry.
+    struct Seen {
+        const char* text = nullptr;
+        uint32_t entry = 0;
+    };
+    std::vector<Seen> lastAt;
+    for (std::size_t n = 0; n < db->notes.size(); ++n) {
+        const detail::StoredNote& note = db->notes[n];
+        if (lastAt.size() < note.items.size()) {
+            lastAt.resize(note.items.size());
+        }
+        for (std::size_t i = 0; i < note.items.size(); ++i) {
+            const detail::StoredItem& item = note.items[i];
+            std::string_view name = item.name;
+            Seen& seen = lastAt[i];
+            if (name.data() != seen.text || seen.text == nullptr) {
+                seen.text = name.data();
+                seen.entry = Add(name, Hash(name));
+            }
+            Name& entry = names_[seen.entry];
+            ++entry.documents;
+            if (item.bytes.size() >= 2 && item.bytes[0] == (TYPE_TEXT & 0xFF) && item.bytes[1] == (TYPE_TEXT >> 8)) {
+                if (entry.textDocuments++ == 0) {
+                    entry.firstText = note.id;
+                }
+            }
+        }
+        if (progress && (n + 1) % kNotesPerProgress == 0) {
+            progress(n + 1, documents_);
+        }
+    }
+    byLength_.resize(kLongestCompared + 3);
+    for (uint32_t e = 0; e < names_.size(); ++e) {
+        std::size_t length = names_[e].spelling.size();
+        if (length < byLength_.size()) {
+            byLength_[length].push_back(e);
+        }
+    }
+}
+
+const ItemNameIndex::Name* ItemNameIndex::Find(std::string_view name) const {
+    if (table_.empty() || name.empty()) {
+        return nullptr;
+    }
+    uint32_t entry = table_[Slot(name, Hash(name))];
+    return entry == 0 ? nullptr : &names_[entry - 1];
+}
+
+std::string ItemNameIndex::NearName(std::string_view name) const {
+    if (name.empty() || name.size() > kLongestCompared || byLength_.empty()) {
+        return "";
+    }
+    const std::size_t most = name.size() < 4 ? 1 : 2;
+    // The nearest name; of names as near, the one the file names first.
+    std::size_t bestDistance = most + 1;
+    uint32_t best = 0;
+    std::size_t compared = 0;
+    std::size_t shortest = name.size() > most ? name.size() - most : 1;
+    for (std::size_t length = shortest; length <= name.size() + most && compared < kMostCandidates; ++length) {
+        for (uint32_t e : byLength_[length]) {
+            if (++compared > kMostCandidates) {
+                break;
+            }
+            std::size_t d = BoundedDistance(name, names_[e].spelling, std::min(most, bestDistance));
+            if (d < bestDistance || (d == bestDistance && d <= most && e < best)) {
+                bestDistance = d;
+                best = e;
+            }
+        }
+    }
+    return bestDistance <= most ? names_[best].spelling : "";
+}
+
+}  // namespace notescore
