@@ -81,8 +81,9 @@ check_signed() {
     args=(-CAfile "$ca_file" -TSA-CAfile "$work/timestamp-authorities.pem")
   fi
   osslsigncode verify "${args[@]}" -in "$file" >"$log" 2>&1 || true
-  current=$(sed -n 's/^Current message digest *: *\([0-9A-F]*\).*/\1/p' "$log")
-  calculated=$(sed -n 's/^Calculated message digest *: *\([0-9A-F]*\).*/\1/p' "$log")
+  # A PE file's digest is its "message digest", a package's its "DigitalSignature".
+  current=$(sed -n 's/^Current \(message digest\|DigitalSignature\) *: *\([0-9A-F]*\).*/\2/p' "$log" | head -n 1)
+  calculated=$(sed -n 's/^Calculated \(message digest\|DigitalSignature\) *: *\([0-9A-F]*\).*/\2/p' "$log" | head -n 1)
   [ -n "$current" ] && [ "$current" = "$calculated" ] ||
     { cat "$log" >&2; die "the signature of $(basename "$file") does not hold its digest (above)"; }
   if grep -q '^Signature verification: ok' "$log"; then
@@ -120,7 +121,7 @@ authenticode_digest() {
 # The lines README.txt gives under "Signature:" for a signed release, from the DLL's check.
 signature_details() {
   local log=$1 stamp
-  printf '  Signer           %s\n' "$signer_subject"
+  printf '  Signer             %s\n' "$signer_subject"
   printf '  SHA-1 thumbprint   %s\n' "$(thumbprint sha1)"
   printf '  SHA-256 thumbprint %s\n' "$(thumbprint sha256)"
   printf '  Certificate valid  until %s\n' "$(utc_date "$signer_ends")"
