@@ -23,12 +23,18 @@ read_signer_certificate() {
       die "$cert is not a certificate (PEM or DER): with --pkcs11-key, --sign names the certificate of the token's key"
     return
   fi
-  if ! error=$(password_text | openssl pkcs12 -in "$cert" -nokeys -clcerts -passin stdin 2>&1 >/dev/null); then
-    error=$(grep -m 1 -v '^[0-9A-F]*:error:' <<<"$error" || true)
-    die "signing with $cert failed: it does not open as a PKCS#12 file with the password given (${error:-wrong password or not PKCS#12}); give the private key's password in --password-file FILE (its first line) or TABULOR_SIGN_PASSWORD, or no password for a file made without one"
+  local legacy=()
+  if ! error=$(p12_certificates 2>&1 >/dev/null); then
+    # Files exported by older Windows use algorithms OpenSSL 3 keeps in its legacy provider.
+    legacy=(-legacy)
+    if ! p12_certificates -legacy >/dev/null 2>&1; then
+      error=$(grep -m 1 -v '^[0-9A-F]*:error:' <<<"$error" || true)
+      die "signing with $cert failed: it does not open as a PKCS#12 file with the password given (${error:-wrong password or not PKCS#12}); give the private key's password in --password-file FILE (its first line) or TABULOR_SIGN_PASSWORD, or no password for a file made without one"
+    fi
   fi
-  signer_pem=$(password_text | openssl pkcs12 -in "$cert" -nokeys -clcerts -passin stdin 2>/dev/null | openssl x509)
+  signer_pem=$(p12_certificates "${legacy[@]}" 2>/dev/null | openssl x509)
 }
+p12_certificates() { password_text | openssl pkcs12 "$@" -in "$cert" -nokeys -clcerts -passin stdin; }
 
 # Refuses, before anything is built, a certificate Windows would not accept for the
 # signature: expired, not yet valid, or not for code signing.
