@@ -102,11 +102,11 @@ std::string ColumnNames(const std::vector<std::size_t>& indexes, const std::vect
 // Hints for a formula that met a value of the wrong type in a document, from the items it
 // names: one that this document lacks and others hold, and an empty list written [] (a text
 // list) where numbers were meant.
-void TypeFailureHints(const StopPlace& place, std::vector<std::string>& lines) {
+void TypeFailureHints(const StopPlace& place, const std::string& formulaText, std::vector<std::string>& lines) {
     const notescore::ExportActivity& a = place.activity;
     std::optional<notescore::ItemNameIndex> made;
     const notescore::ItemNameIndex* names = place.names;
-    for (const notescore::FormulaItemName& item : notescore::FormulaItemNames(a.formulaText)) {
+    for (const notescore::FormulaItemName& item : notescore::FormulaItemNames(formulaText)) {
         notescore::Value value;
         if (!notescore::GetItem(place.database, a.noteId, item.name, value)) {
             if (names == nullptr) {
@@ -120,7 +120,7 @@ void TypeFailureHints(const StopPlace& place, std::vector<std::string>& lines) {
             lines.push_back("hint: " + Grouped(lacking) + " of " + Grouped(names->Documents()) + " documents " +
                             (lacking == 1 ? "lacks " : "lack ") + item.name +
                             ", which reads as empty text (\"\") there; to give such documents a value of their own, "
-                            "write the formula as @If(@IsAvailable(" + item.name + "); " + OneLine(a.formulaText) +
+                            "write the formula as @If(@IsAvailable(" + item.name + "); " + OneLine(formulaText) +
                             "; ...), with their value in place of ...");
         } else if (value.type == TYPE_TEXT_LIST && value.texts.empty()) {
             lines.push_back("hint: " + item.name + " is an empty list in this document, and [] in a description is an "
@@ -188,7 +188,7 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
         if (!why.empty()) {
             lines.push_back(why);
         }
-        TypeFailureHints(place, lines);
+        TypeFailureHints(place, formulaText, lines);
     }
     if (formulaText == kDecompileFailureText && matches.size() == 1) {
         std::string source;
