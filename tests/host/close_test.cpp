@@ -1,0 +1,62 @@
+// The page's close as a user meets it: a page that fails only when its last bytes are
+// written (a full device, a small file system that fills up).
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "host_fixture.h"
+
+namespace {
+
+using namespace hosttest;
+
+const std::string kSample = TABULOR_SOURCE_DIR "/examples/orders.json";
+const std::string kMinimal = TABULOR_SOURCE_DIR "/examples/minimal.json";
+
+int WholeRows(const std::string& page) {
+    int rows = -1;
+    for (std::size_t at = page.find("</tr>"); at != std::string::npos; at = page.find("</tr>", at + 5)) ++rows;
+    return rows < 0 ? 0 : rows;
+}
+
+void ExpectFailedWrite(const ProcessResult& run) {
+    EXPECT_EQ(run.signal, 0) << run.err;
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    EXPECT_NE(run.err.find("export failed: the filter returned status 13190"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("tabulor-host: wrote "), std::string::npos) << run.err;
+}
+
+// A page of a few hundred bytes sits wholly in the buffers until the close, which finds the
+// device full: a failed write, and the host does not call the device a page.
+TEST_F(HostRun, ATinyPageOntoAFullDeviceIsAFailedWrite) {
+    fs::create_symlink("/dev/full", dir_ / "page.html");
+    ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), kMinimal});
+    ExpectFailedWrite(run);
+    EXPECT_EQ(run.err.find((dir_ / "page.html").string() + " is incomplete"), std::string::npos) << run.err;
+}
+
+// The sample page (about 52 KiB) onto a file system of 48 KiB: its last bytes fail. The host
+// says what the file holds, its bytes and its whole rows, as read back from it.
+TEST_F(HostRun, APageWhoseLastBytesFillASmallFileSystemIsAFailedWrite) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "not root: a small file system of its own cannot be mounted to fill";
+    }
+    const fs::path small = dir_ / "small";
+    fs::create_directory(small);
+    if (mount("tabulor-test", small.c_str(), "tmpfs", 0, "size=48k") != 0) {
+        GTEST_SKIP() << "a small file system cannot be mounted here (" << std::strerror(errno) << ")";
+    }
+    ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (small / "page").string(), kSample});
+    const std::string page = (small / "page.html").string();
+    const std::string held = ReadFile(page);
+    umount2(small.c_str(), MNT_DETACH);
+    ExpectFailedWrite(run);
+    ASSERT_EQ(held.size(), 48u * 1024u);
+    std::string claim = page + " is incomplete: it holds 49152 bytes (" + std::to_string(WholeRows(held)) +
+                        " whole data rows), what reached the file";
+    EXPECT_NE(run.err.find(claim), std::string::npos) << "missing: " << claim << "\n" << run.err;
+}
+
+}  // namespace
