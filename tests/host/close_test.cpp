@@ -1,10 +1,14 @@
 // The page's close as a user meets it: a page that fails only when its last bytes are
-// written (a full device, a small file system that fills up).
+// written (a full device, a small file system that fills up), and a signal that comes while
+// the filter closes its page, with an older page of that name on disk or none.
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <signal.h>
+
+#include <fstream>
 
 #include "host_fixture.h"
 
@@ -57,6 +61,46 @@ TEST_F(HostRun, APageWhoseLastBytesFillASmallFileSystemIsAFailedWrite) {
     std::string claim = page + " is incomplete: it holds 49152 bytes (" + std::to_string(WholeRows(held)) +
                         " whole data rows), what reached the file";
     EXPECT_NE(run.err.find(claim), std::string::npos) << "missing: " << claim << "\n" << run.err;
+}
+
+// SIGINT at each step of the page's close (raised there by a preloaded shim): before the C
+// runtime's buffer is flushed the small page is not in the file yet; once flushed, and once
+// closed, the page is whole and called whole, whether an older page of the name was there.
+TEST_F(HostRun, ASignalAtThePagesCloseTellsWhatTheFileHolds) {
+    const std::string name = (dir_ / "page").string();
+    const std::string page = name + ".html";
+    ProcessResult reference = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", name, kMinimal});
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    const std::string whole = ReadFile(page);
+    struct Case {
+        const char* step;
+        bool olderPage;
+        bool calledWhole;
+    } cases[] = {
+        {"flush", false, false}, {"flush", true, false}, {"close", false, true},
+        {"close", true, true},   {"closed", false, true}, {"closed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.olderPage ? ", an older page present" : ", no older page"));
+        fs::remove(page);
+        if (c.olderPage) {
+            std::ofstream(page, std::ios::binary) << whole;
+        }
+        ProcessResult run = RunProgram("/usr/bin/env",
+                                       {"LD_PRELOAD=" TABULOR_SIGNAL_AT_CLOSE_PATH, std::string("TABULOR_SIGNAL_AT=") + c.step,
+                                        "ASAN_OPTIONS=verify_asan_link_order=0", TABULOR_HOST_PATH, "--scope", "all",
+                                        "-o", name, kMinimal});
+        EXPECT_EQ(run.signal, SIGINT) << run.err;
+        const std::string held = ReadFile(page);
+        const std::string bytes = std::to_string(held.size()) + (held.size() == 1 ? " byte" : " bytes");
+        const std::string claim =
+            c.calledWhole ? "tabulor-host: ended by SIGINT as the export finished: " + page + " is whole: it holds " +
+                                bytes + ", the page to its end\n"
+                          : "tabulor-host: ended by SIGINT before the export finished: " + page +
+                                " is incomplete: it holds " + bytes + ", what the filter wrote before it stopped\n";
+        EXPECT_NE(run.err.find(claim), std::string::npos) << "missing: " << claim << run.err;
+        EXPECT_EQ(held == whole, c.calledWhole) << held.size() << " of " << whole.size() << " bytes";
+    }
 }
 
 }  // namespace
