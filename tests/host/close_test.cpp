@@ -38,7 +38,7 @@ TEST_F(HostRun, ATinyPageOntoAFullDeviceIsAFailedWrite) {
     fs::create_symlink("/dev/full", dir_ / "page.html");
     ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), kMinimal});
     ExpectFailedWrite(run);
-    EXPECT_EQ(run.err.find((dir_ / "page.html").string() + " is incomplete"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find((dir_ / "page.html").string() + " is a device, not a file"), std::string::npos) << run.err;
 }
 
 // The sample page (about 52 KiB) onto a file system of 48 KiB: its last bytes fail. The host
