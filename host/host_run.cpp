@@ -22,6 +22,7 @@
 #include "notescore/status.h"
 #include "options.h"
 #include "page_file.h"
+#include "page_kind.h"
 #include "product.h"
 #include "progress_line.h"
 #include "resource.h"
@@ -145,7 +146,7 @@ void ReportFailure(Status status, const std::vector<std::string>& messages, cons
         Say(page.Path() + " is incomplete: it holds " + Bytes(page.Bytes()) + whole +
             ", what reached the file before the filter stopped");
     } else if (page.NotAFile()) {
-        Say(page.Path() + " is not a file: what its reader got before the filter stopped is incomplete");
+        Say(page.Path() + " is a device, not a file: what it took before the filter stopped is incomplete");
     }
 }
 
@@ -209,6 +210,14 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return FinishStandardOutput("the version");
     }
 
+    // A page that cannot be written as a file is refused before anything is loaded.
+    const std::string pageName = FileNameForFilter(options) + ".html";
+    PageJudgement judged = JudgePage(pageName);
+    if (judged.kind == PageKind::Refused) {
+        Say("the page " + pageName + " cannot be written there: " + judged.why);
+        return kExitUsage;
+    }
+
     std::string filterPath = options.filter.empty() ? DefaultFilterPath() : options.filter;
     void* module = LoadFilterModule(filterPath, error);
     if (module == nullptr) {
@@ -244,7 +253,6 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     std::string name = FileNameForFilter(options);
     std::vector<char> fileName(name.size() + 1 + kExtensionRoom, '\0');
     name.copy(fileName.data(), name.size());
-    const std::string pageName = name + ".html";
     PageSnapshot pageBefore(pageName);
 
     AnswerMode mode = ChooseAnswerMode(options, InputIsTerminal());
@@ -296,7 +304,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         ReportFailure(status, messages, activity, view, pageBefore, token, options.warnings ? &names : nullptr);
         return memoryRanOut ? kExitOutOfMemory : kExitExportFailed;
     }
-    // A FIFO or a device keeps nothing to look at: the filter's status and its writes tell.
+    // A device keeps nothing to look at: the filter's status and its writes tell.
     if (!pageBefore.WrittenSince() && !pageBefore.NotAFile()) {
         Say("export failed: the filter returned 0 but wrote no page " + page);
         return kExitExportFailed;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "export/page_pieces.h"
+#include "page_kind.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -123,9 +124,7 @@ bool PageSnapshot::WrittenSince() const {
 }
 
 bool PageSnapshot::NotAFile() const {
-    std::error_code error;
-    fs::file_status status = fs::status(path_, error);
-    return fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+    return JudgePage(path_).kind == PageKind::Device;
 }
 
 long PageSnapshot::WholeDataRows() const {

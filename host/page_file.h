@@ -20,8 +20,8 @@ public:
     explicit PageSnapshot(std::string path);
     // True when the file exists and is not the one that was there before.
     bool WrittenSince() const;
-    // True when the path names something other than a file or a folder (a FIFO, a device):
-    // what the filter wrote went to whoever reads it, and the host cannot see it.
+    // True when the path names a device (/dev/null, /dev/full, NUL): what the filter wrote
+    // went to the device, and the host cannot see it.
     bool NotAFile() const;
     // Its size in bytes now (0 when it does not exist).
     std::uintmax_t Bytes() const;

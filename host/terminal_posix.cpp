@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "export/page_pieces.h"
 #include "terminal.h"
 
 namespace host {
@@ -53,6 +54,24 @@ void WriteAll(int fd, const char* text, std::size_t length) {
     }
 }
 
+// True when the file's last bytes are the page's end, which the filter writes last and
+// escaped document text cannot hold: then every byte of the page reached the file, and
+// the page is whole, whatever the filter still had to do when the signal came.
+// Async-signal-safe: open, lseek, read and close only.
+bool EndsWithPageEnd(const char* page) {
+    static constexpr char kEnd[] = PAGE_END;
+    constexpr off_t kEndBytes = sizeof kEnd - 1;
+    int fd = open(page, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    char tail[sizeof kEnd] = {};
+    bool whole = lseek(fd, -kEndBytes, SEEK_END) >= 0 && read(fd, tail, kEndBytes) == kEndBytes &&
+                 std::memcmp(tail, kEnd, kEndBytes) == 0;
+    close(fd);
+    return whole;
+}
+
 void RestoreTerminal() {
     if (g_raw) {
         tcsetattr(g_in, TCSANOW, &g_saved);
@@ -92,11 +111,18 @@ void OnEndingSignal(int sig) {
             bytes /= 10;
         } while (bytes != 0);
         const char* unit = now.st_size == 1 ? " byte" : " bytes";
-        for (const char* piece :
-             {"tabulor-host: ended by ", name, " before the export finished: ", page,
-              written ? " is incomplete: it holds " : " was not written\n", written ? first : "",
-              written ? unit : "", written ? ", what the filter wrote before it stopped\n" : ""}) {
-            WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+        if (written && EndsWithPageEnd(page)) {
+            for (const char* piece : {"tabulor-host: ended by ", name, " as the export finished: ", page,
+                                      " is whole: it holds ", static_cast<const char*>(first), unit, ", the page to its end\n"}) {
+                WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+            }
+        } else {
+            for (const char* piece :
+                 {"tabulor-host: ended by ", name, " before the export finished: ", page,
+                  written ? " is incomplete: it holds " : " was not written\n", written ? first : "",
+                  written ? unit : "", written ? ", what the filter wrote before it stopped\n" : ""}) {
+                WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+            }
         }
     }
     signal(sig, SIG_DFL);

@@ -263,9 +263,33 @@ TEST_F(ExportRunTest, AFailedReadThatHandsOverABufferFreesIt) {
     misbehave::Reset();
 }
 
+// A read that returns exactly the 65,535 entries asked for is taken whole: a view of that
+// many entries in one read, and of one more, read in two. Only a count above it is refused.
+TEST_F(ExportRunTest, AReadOfExactlyTheEntriesAskedForIsAccepted) {
+    ThreeDocuments();
+    notescore::SetCollectionReadCap(65535);
+    for (uint32_t entries : {65535u, 65536u}) {
+        SCOPED_TRACE(entries);
+        std::vector<NoteId> view = {0x10, 0x20, 0x30};
+        for (uint32_t i = 0; view.size() < entries; ++i) {
+            view.push_back(0x80000000u | (4 * i));  // category entries: no rows
+        }
+        SetView(view);
+        unsigned reads = notescore::CallCount(ORDINAL_CollectionReadEntries);
+        Outcome outcome = Run();
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_TRUE(outcome.messages.empty());
+        EXPECT_EQ(outcome.page,
+                  ExpectedPage({"Customer", "Shout"}, {{"Amber", "AMBER"}, {"Beige", "BEIGE"}, {"Cyan", "CYAN"}}));
+        EXPECT_EQ(notescore::CallCount(ORDINAL_CollectionReadEntries) - reads, entries == 65535u ? 1u : 2u);
+        EXPECT_AUDIT_CLEAN();
+    }
+}
+
 // A read that claims more entries than the 65,535 asked for (its buffer holds two, right
-// before a page that cannot be read): the run frees the buffer unread, destroys its ID table
-// and stops with 13193 and its message; the page holds the head and title row only.
+// before a page that cannot be read): the run frees the buffer unread, and unlocked, destroys
+// its ID table and stops with 13193 and its message; the page holds the head and title row
+// only.
 TEST_F(ExportRunTest, AReadClaimingMoreEntriesThanAskedForIsRefused) {
     misbehave::Reset();
     ThreeDocuments();
@@ -282,6 +306,7 @@ TEST_F(ExportRunTest, AReadClaimingMoreEntriesThanAskedForIsRefused) {
             EXPECT_EQ(outcome.page, PageStart());
             EXPECT_EQ(notescore::CallCount(ORDINAL_IdTableDestroy), destroyed + 1);
             EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), opened);
+            EXPECT_EQ(misbehave::LocksOfOverstatedBuffer(), 0u);
             EXPECT_AUDIT_CLEAN();
             misbehave::Reset();
         }

@@ -23,6 +23,7 @@ Armed readFault;
 Armed countFault;
 uint32_t guardedBuffer = 0;  // the handle whose lock yields guardedIds
 uint8_t* guardedIds = nullptr;
+unsigned guardedLocks = 0;  // the library's locks of guardedBuffer
 Armed resultFault;
 bool copyEntries = false;
 
@@ -126,6 +127,10 @@ void OverstateReadCount(unsigned nth, uint32_t count) {
     countFault = Armed{nth, 0, count};
 }
 
+unsigned LocksOfOverstatedBuffer() {
+    return guardedLocks;
+}
+
 void ShortenResult(unsigned nth, uint32_t length) {
     resultFault = Armed{nth, 0, length};
 }
@@ -148,6 +153,7 @@ void Reset() {
     readFault = Armed{};
     countFault = Armed{};
     guardedBuffer = 0;
+    guardedLocks = 0;
     resultFault = Armed{};
     copyEntries = false;
 }
@@ -180,6 +186,9 @@ Status NOTESAPI CollectionReadEntries(uint16_t collection, void* position, uint1
 void* NOTESAPI OSLockHandle(uint32_t handle) {
     static auto next = misbehave::Next<decltype(&OSLockHandle)>("OSLockHandle");
     void* locked = next(handle);
+    if (handle != 0 && handle == misbehave::guardedBuffer) {
+        ++misbehave::guardedLocks;
+    }
     return locked != nullptr && handle != 0 && handle == misbehave::guardedBuffer ? misbehave::guardedIds : locked;
 }
 

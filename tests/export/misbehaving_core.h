@@ -23,6 +23,9 @@ void FailReadKeepingBuffer(unsigned nth, Status status);
 // read, so that a read past them faults.
 void OverstateReadCount(unsigned nth, uint32_t count);
 
+// How often the library locked the buffer of the read whose count was overstated.
+unsigned LocksOfOverstatedBuffer();
+
 // The nth evaluation from now reports its result as length bytes long.
 void ShortenResult(unsigned nth, uint32_t length);
 

@@ -233,6 +233,16 @@ TEST_F(NoteRowTest, AResultThatDoesNotHoldItsValueStopsTheExport) {
     EXPECT_EQ(afterEvaluate[5].handle, afterEvaluate[4].handle);
     EXPECT_EQ(notescore::CallCount(ORDINAL_NumberToText), 0u);
     EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), 1u);
+    // The message's text is loaded (707) once the cell has released all it held, before the
+    // note is closed.
+    std::vector<uint16_t> withMessage;
+    seen = false;
+    for (const auto& event : notescore::Trace()) {
+        if (event.ordinal == ORDINAL_ComputeEvaluate) seen = true;
+        if (seen) withMessage.push_back(event.ordinal);
+    }
+    expected.insert(expected.end() - 2, ORDINAL_OSLoadString);
+    EXPECT_EQ(withMessage, expected);
     EXPECT_AUDIT_CLEAN();
 }
 

@@ -1,12 +1,17 @@
-// Outputs that are not plain files, and what the host claims about them: a FIFO with a
-// reader, names the system cannot follow, --help and --version into a full device, and the
-// signals that end the host while it loads the description or says its warnings.
+// Outputs that are not plain files, and what the host claims about them: a FIFO or a socket
+// (refused), a character device, names the system cannot follow, --help and --version into
+// a full device, and the signals that end the host while it loads the description or says
+// its warnings.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -18,27 +23,93 @@ using namespace hosttest;
 
 const std::string kSample = TABULOR_SOURCE_DIR "/examples/orders.json";
 
-// A page that is a FIFO with a reader: the reader gets the whole page and the host judges
-// the run by the filter's status, not by a file it cannot look at.
-TEST_F(HostRun, AFifoWithAReaderGetsTheWholePage) {
-    const std::string fifo = (dir_ / "page.html").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string got;
-    std::thread reader([&] {
-        int fd = open(fifo.c_str(), O_RDONLY);
-        char block[4096];
-        for (ssize_t n; fd >= 0 && (n = read(fd, block, sizeof block)) > 0;) got.append(block, static_cast<std::size_t>(n));
-        if (fd >= 0) close(fd);
-    });
+// A description of n documents, whose page is about 60 bytes a document.
+void WriteManyNotes(const fs::path& path, int n) {
+    std::ofstream file(path);
+    file << "{\"view\": {\"columns\": [{\"title\": \"Name\", \"item\": \"Name\"}]}, \"notes\": [";
+    for (int i = 1; i <= n; ++i) {
+        file << (i > 1 ? ", " : "") << "{\"id\": " << i * 4 << ", \"items\": {\"Name\": \"N" << i << "\"}}";
+    }
+    file << "]}";
+}
+
+// A page that is a FIFO or a socket is refused before anything is loaded: the filter opens
+// its page for reading and writing, so through a FIFO it would read its own bytes (lost
+// without another reader; a page over the pipe's size, or a reader that leaves, would wait
+// for ever). Whatever the reader does, the host ends at once with the reason and what to do,
+// and the reader gets nothing.
+TEST_F(HostRun, AFifoOrASocketAsThePageIsRefusedAtOnce) {
+    WriteManyNotes(dir_ / "many.json", 4000);  // a page of about 240 KiB, far over a pipe's 64 KiB
+    const std::string fifoWhy =
+        "it is a FIFO: the filter opens its page for reading and writing, so the export would read its own pipe";
+    const std::string socketWhy = "it is a socket, which cannot be opened as a file";
+    struct Case {
+        const char* name;
+        bool socket;
+        long readerTakes;  // bytes the reader reads before it leaves; -1: no reader
+        std::string description;
+        std::string why;
+    } cases[] = {
+        {"a FIFO with no reader", false, -1, kSample, fifoWhy},
+        {"a FIFO with no reader, for a page over the pipe's size", false, -1, (dir_ / "many.json").string(), fifoWhy},
+        {"a FIFO whose reader leaves after 100 bytes of a long page", false, 100, (dir_ / "many.json").string(),
+         fifoWhy},
+        {"a socket", true, -1, kSample, socketWhy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string page = (dir_ / "page.html").string();
+        fs::remove(page);
+        int listener = -1;
+        if (c.socket) {
+            listener = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            ASSERT_LT(page.size(), sizeof address.sun_path);
+            page.copy(address.sun_path, page.size());
+            ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        } else {
+            ASSERT_EQ(mkfifo(page.c_str(), 0600), 0);
+        }
+        std::string got;
+        std::thread reader;
+        if (c.readerTakes >= 0) {
+            reader = std::thread([&] {
+                int fd = open(page.c_str(), O_RDONLY);
+                char block[100];
+                for (ssize_t n; fd >= 0 && static_cast<long>(got.size()) < c.readerTakes &&
+                                (n = read(fd, block, sizeof block)) > 0;) {
+                    got.append(block, static_cast<std::size_t>(n));
+                }
+                if (fd >= 0) close(fd);
+            });
+        }
+        ProcessResult run =
+            RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), c.description}, "", 20);
+        if (reader.joinable()) {
+            // The host never opened the FIFO: the waiting reader is let go.
+            int release = open(page.c_str(), O_WRONLY | O_NONBLOCK);
+            if (release >= 0) close(release);
+            reader.join();
+        }
+        if (listener >= 0) close(listener);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 2) << run.err;
+        const std::string line = "tabulor-host: the page " + page + " cannot be written there: " + c.why;
+        EXPECT_EQ(run.err.rfind(line, 0), 0u) << "missing: " << line << "\n" << run.err;
+        EXPECT_NE(run.err.find("write the page to a file and pipe it afterwards"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("dialog"), std::string::npos) << run.err;
+        EXPECT_TRUE(got.empty()) << "the reader got " << got.size() << " bytes";
+    }
+}
+
+// Character devices keep working: /dev/null takes the page (the user's choice to keep none),
+// and the host says what it wrote without reading a file back.
+TEST_F(HostRun, ACharacterDeviceTakesThePage) {
+    fs::create_symlink("/dev/null", dir_ / "page.html");
     ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), kSample});
-    // Should the host never have opened it, the reader is let go.
-    int release = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (release >= 0) close(release);
-    reader.join();
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_NE(run.err.find("wrote " + fifo + ": 48 data rows"), std::string::npos) << run.err;
-    EXPECT_EQ(DataRows(got), 48);
-    EXPECT_EQ(got.substr(got.size() - 7), "</html>");
+    EXPECT_NE(run.err.find("wrote " + (dir_ / "page.html").string() + ": 48 data rows"), std::string::npos) << run.err;
 }
 
 // Names the system cannot even look up: each is told with the system's own reason.
