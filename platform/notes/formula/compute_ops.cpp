@@ -1,11 +1,10 @@
 // 2412 ComputeStart, 2429 ComputeEvaluate, 2413 ComputeEnd. A computation keeps the
 // decoded program in its registry record (shared with the table of programs decoded
 // lately, never changed): the caller may free the compiled block while it lives.
-#include <new>
-
 #include "activity_record.h"
 #include "call_gate.h"
 #include "evaluator.h"
+#include "memory_guard.h"
 #include "memory_internal.h"
 #include "note_model.h"
 #include "notes_api.h"
@@ -59,7 +58,7 @@ Status NOTESAPI ComputeStart(uint16_t flags, const void* compiled, uint32_t* com
     if (computation == nullptr) {
         return ERR_BAD_ARGUMENT;
     }
-    try {
+    return detail::FailingWithoutMemory([&]() -> Status {
         std::shared_ptr<const formula::Program> program;
         if (Status status = formula::DecodeAtPointer(compiled, program)) {
             return status;
@@ -68,10 +67,7 @@ Status NOTESAPI ComputeStart(uint16_t flags, const void* compiled, uint32_t* com
         detail::FindObject(handle, ObjectKind::Computation)->shared = std::move(program);
         *computation = handle;
         return 0;
-    } catch (const std::bad_alloc&) {
-        detail::RecordMemoryRanOut();
-        return ERR_NO_MEMORY;
-    }
+    });
 }
 
 Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* result, uint32_t* resultLength,
@@ -93,7 +89,7 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
     if (result == nullptr) {
         return ERR_BAD_ARGUMENT;
     }
-    try {
+    return detail::FailingWithoutMemory([&]() -> Status {
         std::vector<uint8_t>& bytes = ResultScratch();
         bool selects = true;
         if (const detail::StoredItem* item = formula::StoredResult(*program, stored)) {
@@ -126,10 +122,7 @@ Status NOTESAPI ComputeEvaluate(uint32_t computation, uint32_t note, uint32_t* r
         PutFlag(noteShouldBeDeleted, false);
         PutFlag(noteModified, false);  // formulas here never assign items
         return 0;
-    } catch (const std::bad_alloc&) {
-        detail::RecordMemoryRanOut();
-        return ERR_NO_MEMORY;
-    }
+    });
 }
 
 Status NOTESAPI ComputeEnd(uint32_t computation) {

@@ -1,11 +1,11 @@
 // 2040 FormulaCompile and 2045 FormulaDecompile.
 #include <cstring>
-#include <new>
 
 #include "activity_record.h"
 #include "call_gate.h"
 #include "compiler.h"
 #include "formula_cache.h"
+#include "memory_guard.h"
 #include "memory_internal.h"
 #include "notes_api.h"
 #include "notescore/status.h"
@@ -38,7 +38,7 @@ Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char
     if (formula == nullptr || (text == nullptr && textLength != 0)) {
         return ERR_BAD_ARGUMENT;
     }
-    try {
+    return detail::FailingWithoutMemory([&]() -> Status {
         const std::string_view source(text == nullptr ? "" : text, textLength);
         const std::vector<uint8_t>* bytes = formula::RecentCompile(source);
         FormulaError error;  // all zero for a source that compiles
@@ -62,10 +62,7 @@ Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char
         *formula = detail::AllocBlock(Owner::Library, bytes->data(), bytes->size(), "compiled formula");
         Put(compiledLength, static_cast<uint16_t>(bytes->size()));
         return 0;
-    } catch (const std::bad_alloc&) {
-        detail::RecordMemoryRanOut();
-        return ERR_NO_MEMORY;
-    }
+    });
 }
 
 Status NOTESAPI FormulaDecompile(const void* compiled, int32_t flag, uint32_t* text, uint16_t* textLength) {
@@ -76,7 +73,7 @@ Status NOTESAPI FormulaDecompile(const void* compiled, int32_t flag, uint32_t* t
     if (text == nullptr) {
         return ERR_BAD_ARGUMENT;
     }
-    try {
+    return detail::FailingWithoutMemory([&]() -> Status {
         std::shared_ptr<const formula::Program> program;
         if (Status status = formula::DecodeAtPointer(compiled, program)) {
             return status;
@@ -91,10 +88,7 @@ Status NOTESAPI FormulaDecompile(const void* compiled, int32_t flag, uint32_t* t
             *textLength = static_cast<uint16_t>(source.size());
         }
         return 0;
-    } catch (const std::bad_alloc&) {
-        detail::RecordMemoryRanOut();
-        return ERR_NO_MEMORY;
-    }
+    });
 }
 
 }  // extern "C"
