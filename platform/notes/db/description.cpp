@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -145,7 +144,7 @@ bool LoadFile(const std::string& path, LoadedDescription& out, DescriptionError*
             throw std::bad_alloc();
         }
         if (error != nullptr) {
-            *error = DescriptionError{path, 0, 0, std::string("cannot read the file: ") + std::strerror(errno)};
+            *error = DescriptionError{path, 0, 0, "cannot read the file"};
         }
         return false;
     }
