@@ -21,6 +21,7 @@
 #include "number_text.h"
 #include "notescore/status.h"
 #include "options.h"
+#include "out_of_memory.h"
 #include "page_file.h"
 #include "page_kind.h"
 #include "product.h"
@@ -86,6 +87,9 @@ void HintAboutSelection(const notescore::LoadedDescription& loaded) {
 bool DescriptionReadable(const std::string& path, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
+        if (errno == ENOMEM) {  // the C library's room for the stream
+            throw std::bad_alloc();
+        }
         error = path + ": cannot read the file: " + std::strerror(errno);
         return false;
     }
@@ -107,7 +111,7 @@ std::string Bytes(std::uintmax_t bytes) {
 // could not be created, where the export stopped, what to do, and what the page holds.
 void ReportFailure(Status status, const std::vector<std::string>& messages, const notescore::ExportActivity& activity,
                    const PreparedView& view, const PageSnapshot& page, uint32_t token,
-                   const notescore::ItemNameIndex* names) {
+                   const notescore::ItemNameIndex* names, bool openFailedForMemory) {
     if (status == 0 && messages.empty()) {
         Say("export failed: memory ran out in a Notes operation of the export, whose failure the filter may have "
             "taken for a missing value or an empty cell");
@@ -118,7 +122,10 @@ void ReportFailure(Status status, const std::vector<std::string>& messages, cons
             (messages.size() == 1 ? " message" : " messages"));
     }
     if (status == MSG_OPEN_OUTPUT_FILE) {
-        Say("the page " + page.Path() + " cannot be created: " + WhyPageCannotBeCreated(page.Path()));
+        Say("the page " + page.Path() + " cannot be created: " +
+            (openFailedForMemory ? "memory ran out as the filter opened it (" + std::string(std::strerror(ENOMEM)) +
+                                       "); free memory or raise the limit (ulimit -v), and export again"
+                                 : WhyPageCannotBeCreated(page.Path())));
     }
     StopPlace place;
     place.status = status;
@@ -187,12 +194,9 @@ void SayWarnings(const std::string& description, const notescore::LoadedDescript
     SetLoadOnSignal(nullptr);
 }
 
-// Set while the filter's export runs: memory that runs out in the host's own code below it
-// (its message routine, the dialogs) must not unwind through the filter.
-bool g_inExport = false;
-
 int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     PrepareProcessSignals();
+    SetStepForMemoryReport("reading the command line");
     Options options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -218,8 +222,12 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return kExitUsage;
     }
 
+    SetStepForMemoryReport("loading the filter");
     std::string filterPath = options.filter.empty() ? DefaultFilterPath() : options.filter;
     void* module = LoadFilterModule(filterPath, error);
+    if (module == nullptr && LoaderRanOutOfMemory()) {
+        throw std::bad_alloc();
+    }
     if (module == nullptr) {
         Say("cannot load the filter " + filterPath + ": " + error);
         return kExitFilterNotLoadable;
@@ -231,6 +239,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return kExitFilterNotLoadable;
     }
 
+    SetStepForMemoryReport("loading the description");
     StartReadyingDialogs();
     PreparedView view;
     SetLoadOnSignal(options.description.c_str());
@@ -245,6 +254,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return kExitUsage;
     }
     notescore::ItemNameIndex names;
+    SetStepForMemoryReport("preparing the export");
     if (options.warnings) {
         SayWarnings(options.description, view.Loaded(), names);
     }
@@ -268,9 +278,10 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     notescore::ResetActivity();
     progress.Start();
     SetPageOnSignal(pageName.c_str());
-    g_inExport = true;
+    SetPageForMemoryReport(pageName.c_str());
+    NoteExportRunning();
     Status status = exportView(view.Record(), 0, token, 0, fileName.data());
-    g_inExport = false;
+    NoteExportReturned(status);
     SetPageOnSignal(nullptr);
     progress.Finish();
     const ScopeAnswer scope = ScopeChosen();  // before the dialogs' record is ended
@@ -278,13 +289,30 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     DialogOutcome dialogs = FinishUser();
     notescore::BindMessageRoutine(nullptr);
     std::vector<std::string> messages = TakeShownMessages();
-    const bool memoryRanOut = activity.memoryRanOut > 0 || status == notescore::ERR_NO_MEMORY || MessageLostForMemory();
+    const bool openFailedForMemory = status == MSG_OPEN_OUTPUT_FILE && ErrnoAtLastMessage() == ENOMEM;
+    const bool memoryRanOut = activity.memoryRanOut > 0 || status == notescore::ERR_NO_MEMORY ||
+                              MessageLostForMemory() || openFailedForMemory;
     WarnAboutLeftovers();
     std::string page(fileName.data());
 
     if (dialogs.outOfMemory) {
         Say("out of memory: a dialog could not be shown for want of memory; free memory or raise the limit "
             "(ulimit -v), and run again");
+        if (status != 0 || !messages.empty() || memoryRanOut) {
+            ReportFailure(status, messages, activity, view, pageBefore, token, options.warnings ? &names : nullptr,
+                          openFailedForMemory);
+        } else if (pageBefore.WrittenSince() || pageBefore.NotAFile()) {
+            // The filter exports whatever scope its options dialog left, All documents when
+            // the dialog was never shown: the page is whole, but perhaps not the one asked for.
+            unsigned long rows = activity.notesOpened;
+            bool all = rows == DocumentsInScope(view.Loaded(), ScopeAnswer::All);
+            bool asked = !options.cancel && all == (options.scope != ScopeAnswer::Selected);
+            std::string held = page + " holds " + (all ? "all documents of the view" : "the selected documents") +
+                               " (" + Grouped(rows) + (rows == 1 ? " data row)" : " data rows)");
+            Say(asked ? held + ", as asked"
+                      : held + ": the options dialog could not be shown or answered, so the filter kept the scope it had, " +
+                            (options.cancel ? "although Cancel was asked for" : "not the selected documents asked for"));
+        }
         return kExitOutOfMemory;
     }
     if (!dialogs.problems.empty()) {
@@ -301,7 +329,8 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
         return kExitCancelled;
     }
     if (status != 0 || !messages.empty() || memoryRanOut) {
-        ReportFailure(status, messages, activity, view, pageBefore, token, options.warnings ? &names : nullptr);
+        ReportFailure(status, messages, activity, view, pageBefore, token, options.warnings ? &names : nullptr,
+                      openFailedForMemory);
         return memoryRanOut ? kExitOutOfMemory : kExitExportFailed;
     }
     // A device keeps nothing to look at: the filter's status and its writes tell.
@@ -322,17 +351,14 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
 }  // namespace
 
 int RunHost(const std::string& program, const std::vector<std::string>& args) {
+    SetStepForMemoryReport(nullptr);
+    SetPageForMemoryReport(nullptr);
     try {
         return RunSteps(program, args);
     } catch (const std::bad_alloc&) {
-        // What was taken is given back on the way here; the line is written without asking
-        // for more.
-        std::fprintf(stderr,
-                     "tabulor-host: out of memory: the host needs more memory than this process may use%s; free "
-                     "memory or raise the limit (ulimit -v), and run again\n",
-                     g_inExport ? " (inside the filter's export, which it must not unwind)" : "");
-        g_inExport = false;
-        return kExitOutOfMemory;
+        // What was taken is given back on the way here; the line asks for no more.
+        std::fflush(stderr);
+        return ReportHostOutOfMemory();
     }
 }
 

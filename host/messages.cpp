@@ -2,6 +2,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -53,6 +54,7 @@ void PrintBox(const std::string& text) {
 }
 
 bool g_messageLost = false;
+int g_errnoAtMessage = 0;
 
 void ShowMessage(const char* text) {
     std::string message = text != nullptr ? text : "";
@@ -75,6 +77,7 @@ void ShowMessage(const char* text) {
 // Called by the filter, which cannot catch: memory that runs out here still shows the
 // text, as it is, and the run's verdict learns of it.
 void NOTESAPI ShowFilterMessage(const char* text, uint32_t /*reserved*/) {
+    g_errnoAtMessage = errno;
     try {
         ShowMessage(text);
     } catch (const std::bad_alloc&) {
@@ -87,6 +90,10 @@ std::vector<std::string> TakeShownMessages() {
     std::vector<std::string> shown;
     shown.swap(Shown());
     return shown;
+}
+
+int ErrnoAtLastMessage() {
+    return g_errnoAtMessage;
 }
 
 bool MessageLostForMemory() {

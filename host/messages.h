@@ -17,6 +17,10 @@ void NOTESAPI ShowFilterMessage(const char* text, uint32_t reserved);
 // The texts shown since the last call, oldest first; clears the list.
 std::vector<std::string> TakeShownMessages();
 
+// The C library's errno as the last message came in: why the call the filter reports on
+// failed (an fopen refused for want of memory leaves ENOMEM).
+int ErrnoAtLastMessage();
+
 // True when a message was shown but could not be kept for want of memory since the last
 // call; clears the flag.
 bool MessageLostForMemory();

@@ -17,6 +17,10 @@ std::string DefaultFilterPath();
 // loader's reason in why, when it cannot be loaded.
 void* LoadFilterModule(const std::string& path, std::string& why);
 
+// After LoadFilterModule failed: true when the loader ran out of memory, not because of the
+// file (the loader's own reason may then name the file wrongly).
+bool LoaderRanOutOfMemory();
+
 // The address of an export by name; null, with the reason in why, when there is none.
 void* FindExport(void* module, const char* name, std::string& why);
 

@@ -2,8 +2,11 @@
 // DllMain(handle, DLL_PROCESS_ATTACH, null) as the Windows loader would call it, with the
 // dlopen handle as the module's instance handle.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -18,6 +21,31 @@ using DllMainFn = int (*)(void* instance, uint32_t reason, void* reserved);
 
 constexpr uint32_t kProcessDetach = 0;
 constexpr uint32_t kProcessAttach = 1;
+
+bool g_loaderOutOfMemory = false;
+
+// The loader says why it failed, but when its own allocations fail it may still blame the
+// file ("cannot open shared object file: No such file or directory"): a file the host can
+// open and read is not what failed.
+bool LoaderMemoryFailure(const std::string& file, const std::string& reason) {
+    if (reason.find("Cannot allocate memory") != std::string::npos || reason.find("cannot allocate") != std::string::npos ||
+        reason.find("out of memory") != std::string::npos ||
+        reason.find("cannot create shared object descriptor") != std::string::npos) {
+        return true;
+    }
+    if (reason.rfind(file + ": cannot open shared object file", 0) != 0) {
+        return false;  // another file (a library the filter needs), or another reason
+    }
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOMEM;
+    }
+    struct stat info {};
+    char byte = 0;
+    bool readable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && read(fd, &byte, 1) == 1;
+    close(fd);
+    return readable;
+}
 
 std::string LastLoaderError() {
     const char* text = dlerror();
@@ -46,9 +74,11 @@ void* LoadFilterModule(const std::string& path, std::string& why) {
     // A bare name would send dlopen searching the library path; the user means this file.
     std::string file = path.find('/') == std::string::npos ? "./" + path : path;
     dlerror();
+    g_loaderOutOfMemory = false;
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         why = LastLoaderError();
+        g_loaderOutOfMemory = LoaderMemoryFailure(file, why);
         return nullptr;
     }
     // A module whose resource file is malformed is refused before it runs, with the reason.
@@ -70,6 +100,10 @@ void* LoadFilterModule(const std::string& path, std::string& why) {
         return nullptr;
     }
     return module;
+}
+
+bool LoaderRanOutOfMemory() {
+    return g_loaderOutOfMemory;
 }
 
 void* FindExport(void* module, const char* name, std::string& why) {

@@ -8,6 +8,8 @@
 namespace host {
 namespace {
 
+bool g_loaderOutOfMemory = false;
+
 std::string LastErrorText() {
     DWORD error = GetLastError();
     char text[512] = {};
@@ -40,9 +42,16 @@ std::string DefaultFilterPath() {
 void* LoadFilterModule(const std::string& path, std::string& why) {
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
+        DWORD error = GetLastError();
+        g_loaderOutOfMemory = error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
+        SetLastError(error);
         why = LastErrorText();
     }
     return reinterpret_cast<void*>(module);
+}
+
+bool LoaderRanOutOfMemory() {
+    return g_loaderOutOfMemory;
 }
 
 void* FindExport(void* module, const char* name, std::string& why) {

@@ -4,6 +4,7 @@
 // keeps, and handed to it whole: a large file is never held twice.
 #include "notescore/description.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -139,6 +140,9 @@ bool LoadFile(const std::string& path, LoadedDescription& out, DescriptionError*
     // Read in pieces: the file is never in memory whole beside the database built from it.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (file == nullptr) {
+        if (errno == ENOMEM) {  // the C library's room for the stream
+            throw std::bad_alloc();
+        }
         if (error != nullptr) {
             *error = DescriptionError{path, 0, 0, "cannot read the file"};
         }
