@@ -53,9 +53,9 @@ private:
     std::size_t fault_ = 0;
 };
 
-// Letter case by Unicode's simple mappings (one character to one), through utf8proc:
-// "ß" stays "ß" in capitals, as no single capital letter is its standard mapping. In small
-// letters a capital sigma that ends a word becomes the final form "ς". Proper case gives each
+// Letter case by Unicode's simple mappings (one character to one, so a text keeps its
+// number of characters), through utf8proc: "ß" becomes the capital "ẞ" (U+1E9E) and back,
+// never "SS". In small letters a capital sigma that ends a word becomes the final form "ς". Proper case gives each
 // word's first letter its title case and the rest small letters; a word is a run of letters,
 // marks, digits and apostrophes.
 std::string UpperCase(std::string_view text);

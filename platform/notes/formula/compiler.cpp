@@ -10,6 +10,7 @@
 #include "functions.h"
 #include "notescore/status.h"
 #include "scanner.h"
+#include "text_functions.h"
 
 namespace notescore::formula {
 namespace {
@@ -44,6 +45,7 @@ private:
     uint32_t ParseList();
     uint32_t ParsePrimary();
     uint32_t ParseCall(const Lexeme& name);
+    uint32_t ParseNameKeyword(const FunctionInfo& info);
 
     uint32_t AddNode(Node node, const Position& where);
     uint32_t AddBinary(Op op, uint32_t left, uint32_t right, const Position& where);
@@ -271,6 +273,9 @@ uint32_t Parser::ParsePrimary() {
         case Token::Function:
             Advance();
             return ParseCall(lexeme);
+        case Token::Keyword:
+            Fail(ERR_FORMULA_SYNTAX, lexeme.where,
+                 "[" + lexeme.value + "] is a keyword: only @Name takes one, as its first argument");
         case Token::LeftParen: {
             Advance();
             Enter(lexeme.where);
@@ -297,6 +302,14 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
         Enter(name.where);
         if (current_.token != Token::RightParen) {
             for (;;) {
+                if (info->rule == ArgRule::NameKeyword && node.children.empty()) {
+                    node.children.push_back(ParseNameKeyword(*info));
+                    if (current_.token != Token::Semicolon) {
+                        break;
+                    }
+                    Advance();
+                    continue;
+                }
                 if (info->rule == ArgRule::ItemName && node.children.empty()) {
                     if (current_.token != Token::Name) {
                         Fail(ERR_FORMULA_ARGUMENT_VALUE, current_.where, std::string(info->name) + " takes the name of an item");
@@ -326,6 +339,25 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
         }
     }
     return AddNode(std::move(node), name.where);
+}
+
+// @Name's first argument: one of its keywords, kept in the spelling of the list.
+uint32_t Parser::ParseNameKeyword(const FunctionInfo& info) {
+    Lexeme lexeme = current_;
+    if (lexeme.token != Token::Keyword) {
+        Fail(ERR_FORMULA_ARGUMENT_VALUE, lexeme.where,
+             std::string(info.name) + " takes a keyword first, one of " + NameKeywordList());
+    }
+    const char* spelling = FindNameKeyword(lexeme.value);
+    if (spelling == nullptr) {
+        Fail(ERR_FORMULA_ARGUMENT_VALUE, lexeme.where,
+             std::string(info.name) + " does not take [" + lexeme.value + "]; it takes " + NameKeywordList());
+    }
+    Advance();
+    Node node;
+    node.op = Op::Keyword;
+    node.text = spelling;
+    return AddNode(std::move(node), lexeme.where);
 }
 
 std::string Describe(Status status, const Position& where, const std::string& reason) {

@@ -44,6 +44,14 @@ constexpr FunctionInfo kFunctions[] = {
     {FN_NEW_LINE, "@NewLine", ArgRule::Range, 0, 0},
     {FN_TRUE, "@True", ArgRule::Range, 0, 0},
     {FN_FALSE, "@False", ArgRule::Range, 0, 0},
+    {FN_MIDDLE, "@Middle", ArgRule::Range, 3, 3},
+    {FN_MIDDLE_BACK, "@MiddleBack", ArgRule::Range, 3, 3},
+    {FN_LEFT_BACK, "@LeftBack", ArgRule::Range, 2, 2},
+    {FN_RIGHT_BACK, "@RightBack", ArgRule::Range, 2, 2},
+    {FN_WORD, "@Word", ArgRule::Range, 3, 3},
+    {FN_REPLACE_SUBSTRING, "@ReplaceSubstring", ArgRule::Range, 3, 3},
+    {FN_REPLACE, "@Replace", ArgRule::Range, 3, 3},
+    {FN_NAME, "@Name", ArgRule::NameKeyword, 2, 2},
 };
 
 char Lower(char c) {
@@ -88,6 +96,8 @@ bool ArgumentCountFits(const FunctionInfo& info, std::size_t count) {
             return count == 1 || count == 3 || count == 6;
         case ArgRule::ItemName:
             return count == 1;
+        case ArgRule::NameKeyword:
+            return count == 2;
         case ArgRule::Range:
             break;
     }

@@ -12,6 +12,7 @@ enum class ArgRule : uint8_t {
     OddAtLeast3,  // @If: condition/value pairs and a final else
     DateForms,    // @Date: 1, 3 or 6
     ItemName,     // exactly one argument, a bare name
+    NameKeyword,  // @Name: a keyword such as [CN], then one argument
 };
 
 constexpr uint8_t kAnyCount = 255;
@@ -23,6 +24,12 @@ enum FunctionId : uint8_t {
     FN_DATE, FN_YEAR, FN_MONTH, FN_DAY, FN_ADJUST, FN_ABS, FN_ROUND, FN_MAX, FN_MIN, FN_UNIQUE,
     FN_NEW_LINE, FN_TRUE, FN_FALSE,
     FN_COUNT_PLUS_ONE
+};
+
+// The text functions added later, numbered from 64 on (text_functions.cpp).
+enum TextFunctionId : uint8_t {
+    FN_MIDDLE = 64, FN_MIDDLE_BACK, FN_LEFT_BACK, FN_RIGHT_BACK, FN_WORD, FN_REPLACE_SUBSTRING, FN_REPLACE,
+    FN_NAME,
 };
 
 struct FunctionInfo {
