@@ -180,23 +180,6 @@ void Append(std::string& out, char32_t code) {
     out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
 }
 
-bool IsAscii(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if ((word & 0x8080808080808080ull) != 0) {
-            return false;
-        }
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<uint8_t>(text[i]) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::size_t CountChars(std::string_view text) {
     if (IsAscii(text)) {
         return text.size();

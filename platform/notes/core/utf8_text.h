@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,22 @@ std::size_t CharSize(std::string_view text, std::size_t at);
 char32_t Decode(std::string_view text, std::size_t at, std::size_t& size);
 void Append(std::string& out, char32_t code);
 
-bool IsAscii(std::string_view text);
+// Inline: item lookups ask it of short names many times.
+inline bool IsAscii(std::string_view text) {
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) {
+            return false;
+        }
+    }
+    unsigned char any = 0;
+    for (; i < text.size(); ++i) {
+        any |= static_cast<unsigned char>(text[i]);
+    }
+    return any < 0x80;
+}
 std::size_t CountChars(std::string_view text);
 // The byte offset after the first n characters (the text's size when it has fewer).
 std::size_t OffsetAfter(std::string_view text, std::size_t n);

@@ -47,17 +47,18 @@ bool SameItemName(std::string_view a, std::string_view b) {
     if (a.empty() || b.empty()) {
         return false;
     }
-    if (a.size() != b.size()) {
-        // Only letters outside ASCII have cases whose bytes differ in number (the Kelvin
-        // sign and "k"): names of ASCII alone and of other lengths never match.
-        return !(utf8::IsAscii(a) && utf8::IsAscii(b)) && utf8::SameNameIgnoringCase(a, b);
-    }
     // Folding bit 5 joins the two cases of an ASCII letter: names whose first bytes differ
     // even so, both ASCII, cannot match, which settles most pairs of names at once.
     auto a0 = static_cast<unsigned char>(a[0]);
     auto b0 = static_cast<unsigned char>(b[0]);
     if (a0 < 0x80 && b0 < 0x80 && (a0 | 0x20) != (b0 | 0x20)) {
         return false;
+    }
+    if (a.size() != b.size()) {
+        // Only letters outside ASCII have cases whose bytes differ in number (the Kelvin
+        // sign and "k"), and the longer name holds such a letter: were it all ASCII, the
+        // shorter one would need fewer bytes for as many characters.
+        return !utf8::IsAscii(a.size() > b.size() ? a : b) && utf8::SameNameIgnoringCase(a, b);
     }
     // The same spelling, as a view's columns mostly give it, is seen four bytes at a time;
     // the rest, from the first four that differ, ignoring case.

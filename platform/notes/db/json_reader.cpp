@@ -49,9 +49,12 @@ constexpr std::array<bool, 256> kPlain = PlainStringBytes();
 
 // The first byte of [p, end) that is not plain. Sixteen bytes are tested at a time where
 // SSE2 is there (every x86-64 processor, and the Windows build's core), the last few one by
-// one: a byte is flagged when it is '"', '\\' or below 0x20.
-const char* SkipPlain(const char* p, const char* end) {
+// one: a byte is flagged when it is '"', '\\' or below 0x20. high is set when a byte above
+// 0x7F may be among those skipped (the only ones the UTF-8 check needs to see); it is never
+// cleared.
+const char* SkipPlain(const char* p, const char* end, bool& high) {
 #if defined(__SSE2__)
+    int highs = 0;
     const __m128i quote16 = _mm_set1_epi8('"');
     const __m128i backslash16 = _mm_set1_epi8('\\');
     const __m128i control16 = _mm_set1_epi8(0x1F);
@@ -60,13 +63,17 @@ const char* SkipPlain(const char* p, const char* end) {
         __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote16), _mm_cmpeq_epi8(v, backslash16)),
                                     _mm_cmpeq_epi8(_mm_max_epu8(v, control16), control16));  // v <= 0x1F
         int mask = _mm_movemask_epi8(stop);
+        highs |= _mm_movemask_epi8(v);
         if (mask != 0) {
+            high = high || highs != 0;
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
         p += 16;
     }
+    high = high || highs != 0;
 #endif
     while (p < end && kPlain[static_cast<unsigned char>(*p)]) {
+        high = high || static_cast<unsigned char>(*p) >= 0x80;
         ++p;
     }
     return p;
@@ -358,11 +365,12 @@ std::string JsonReader::ReadString() {
 std::string_view JsonReader::ReadStringView() {
     SkipSpace();
     if (pos_ < end_ && *pos_ == '"') {
-        const char* close = SkipPlain(pos_ + 1, end_);
+        bool high = false;
+        const char* close = SkipPlain(pos_ + 1, end_, high);
         if (close < end_ && *close == '"') {
             std::string_view text(pos_ + 1, static_cast<std::size_t>(close - pos_ - 1));
             utf8::Validator check;
-            if (!check.Feed(text.data(), text.size(), Offset(text.data())) || !check.AtBoundary()) {
+            if (high && (!check.Feed(text.data(), text.size(), Offset(text.data())) || !check.AtBoundary())) {
                 FailNotUtf8(check);
             }
             lastNul_ = TextPos{0, 0};
@@ -390,8 +398,9 @@ void JsonReader::ReadStringInto(std::string& out) {
     utf8::Validator check;
     for (;;) {
         // A run of plain bytes holds no line break: append it at once.
-        const char* run = SkipPlain(pos_, end_);
-        if (!check.Feed(pos_, static_cast<std::size_t>(run - pos_), Offset(pos_))) {
+        bool high = false;
+        const char* run = SkipPlain(pos_, end_, high);
+        if ((high || !check.AtBoundary()) && !check.Feed(pos_, static_cast<std::size_t>(run - pos_), Offset(pos_))) {
             FailNotUtf8(check);
         }
         out.append(pos_, static_cast<std::size_t>(run - pos_));
