@@ -2,7 +2,7 @@
 // decompiles to a canonical source that compiles to the same bytes, and evaluates against a
 // note to a value or a status. The ordinal operations (2040, 2412, 2429, 2413), which keep
 // buffers and recent formulas from call to call, give the same status and result bytes as
-// a fresh evaluation, and leave nothing of theirs behind.
+// a fresh evaluation, and leave nothing of theirs behind. Text from UTF-8 stays UTF-8.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "notescore/memory.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ Status EvaluateThroughOperations(const std::string& source, uint32_t note, std::
         result.assign(bytes, bytes + length);
         return Status{0};
     });
+}
+
+bool ValidUtf8(const std::string& text) {
+    notescore::utf8::Validator check;
+    return check.Feed(text.data(), text.size(), 0) && check.AtBoundary();
 }
 
 }  // namespace
@@ -80,6 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> block;
     if (EvaluateThroughOperations(source, open, block) != status || (status == 0 && block != encoded)) {
         std::abort();  // the operations and a fresh evaluation disagree
+    }
+    // Text functions cut between characters: from UTF-8 source and items (all but Latin's),
+    // every text they give is UTF-8.
+    if (status == 0 && ValidUtf8(source) && notescore::utf8::FoldName(source).find("latin") == std::string::npos) {
+        for (const std::string& text : result.texts) {
+            if (!ValidUtf8(text)) {
+                std::abort();
+            }
+        }
     }
     if (notescore::LiveObjects().size() != 2) {
         std::abort();  // beyond the database and the open note, something was left alive

@@ -35,6 +35,10 @@ inline notescore::detail::StoredNote SampleNote() {
     add("Blob", Value::Raw(0x1234, {1, 2, 3}));
     add("ShortTime", Value::Raw(TYPE_TIME, {1}));
     add("ListPastTheEnd", Value::Raw(TYPE_NUMBER_RANGE, {5, 0, 3, 0, 0}));
+    // Characters of two, three and four bytes, Greek capitals, and a name beyond ASCII.
+    add("Größe", Value::TextList({"Łódź 山田😀", "ΟΔΥΣΣΕΑΣ", "CN=Jürgen Groß/OU=Vertrieb/O=Acme"}));
+    // A text of bytes that are not UTF-8, as a raw value can hold it.
+    add("Latin", Value::Text("Gr\xF6\xDF" "e \xE5\xB1"));
     return note;
 }
 

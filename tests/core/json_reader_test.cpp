@@ -19,11 +19,15 @@ namespace {
 // Bytes a string holds as they stand, among them the ones next to those that end a plain
 // run: space, '~', 0x7F and bytes of 0x80 and above (which a signed comparison would take
 // for control bytes).
+// count bytes of characters a string holds as they stand, bytes above 0x7F among them (the
+// characters of two, three and four bytes); a character that would not fit whole gives way
+// to ASCII, so that the text stays UTF-8 at every length.
 std::string PlainBytes(std::size_t count) {
-    static const char kPlain[] = {'a', ' ', '\x7F', '\x80', '\xFF', '~', '\xC3', '#', '!', ']'};
+    static const char* const kPlain[] = {"a", " ", "\x7F", "\xC2\x80", "~", "\xE2\x82\xAC", "#", "\xF0\x9F\x98\x80", "!", "]"};
     std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes += kPlain[i % sizeof kPlain];
+    for (std::size_t i = 0; bytes.size() < count; ++i) {
+        std::string_view next = kPlain[i % (sizeof kPlain / sizeof kPlain[0])];
+        bytes += bytes.size() + next.size() <= count ? next : std::string_view("x");
     }
     return bytes;
 }
@@ -165,7 +169,7 @@ TEST(JsonReaderTest, StringsAndTheirEscapes) {
         {R"("")", R"("")"},
         {R"("plain text")", R"("plain text")"},
         {R"("\"\\\/\b\f\n\r\t")", R"(""\x5C/\x08\x0C\x0A\x0D\x09")"},
-        {"\"caf\xC3\xA9 \xFF\"", R"("caf\xC3\xA9 \xFF")"},  // bytes pass as they are, unchecked
+        {"\"caf\xC3\xA9 \xE5\xB1\xB1\xF0\x9F\x98\x80\"", R"("caf\xC3\xA9 \xE5\xB1\xB1\xF0\x9F\x98\x80")"},  // UTF-8 as it stands
         {R"("\u0041\u00e9\u20AC")", R"("A\xC3\xA9\xE2\x82\xAC")"},
         {R"("\u007F\u0080\u07FF\u0800\uFFFF")", R"("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF")"},
         {R"("\ud83d\ude00")", R"("\xF0\x9F\x98\x80")"},  // a surrogate pair is one character
@@ -176,21 +180,44 @@ TEST(JsonReaderTest, StringsAndTheirEscapes) {
 }
 
 TEST(JsonReaderTest, StringErrorsArePlacedWhereTheyStand) {
+    const std::string lone =
+        " (a lone surrogate is no character): write the character itself and save the description as UTF-8, "
+        "or escape it as a \\u pair";
     ExpectReads({
         {R"("abc)", "error 1:1: string is not closed"},
         {R"(  "abc\)", "error 1:3: string is not closed"},
         {R"("ab\q")", "error 1:4: unknown escape \\q"},
         {R"("ab\u12G4")", "error 1:4: \\u must be followed by four hexadecimal digits"},
         {R"("ab\u12")", "error 1:4: \\u must be followed by four hexadecimal digits"},
-        {R"("\ud83d")", "error 1:2: a high surrogate must be followed by a \\u low surrogate"},
-        {R"("\ud83dx\ude00")", "error 1:2: a high surrogate must be followed by a \\u low surrogate"},
-        {R"("\ud83d\u0041")", "error 1:2: a high surrogate must be followed by a \\u low surrogate"},
+        {R"("\ud83d")", "error 1:2: a high surrogate must be followed by a \\u low surrogate" + lone},
+        {R"("\ud83dx\ude00")", "error 1:2: a high surrogate must be followed by a \\u low surrogate" + lone},
+        {R"("\ud83d\u0041")", "error 1:2: a high surrogate must be followed by a \\u low surrogate" + lone},
         {R"("\ud83d\uZZZZ")", "error 1:2: \\u must be followed by four hexadecimal digits"},
-        {R"("x\ude00")", "error 1:3: a low surrogate without a high surrogate before it"},
+        {R"("x\ude00")", "error 1:3: a low surrogate without a high surrogate before it" + lone},
         {"\"tab\there\"", "error 1:5: control character in a string (write \\n, \\t or \\u00XX)"},
         {"[\"line\nbreak\"]", "error 1:7: control character in a string (write \\n, \\t or \\u00XX)"},
         {"{\"a\": 1, 'b': 2}", "error 1:10: expected a member name in double quotes, found '''"},
         {"{\"a\" 1}", "error 1:6: expected ':' after the member name, found '1'"},
+    });
+}
+
+// Bytes that are not UTF-8 are placed at the first byte of the sequence at fault, in a member
+// name as in a value, and whether the string holds escapes or not.
+TEST(JsonReaderTest, TextThatIsNotUtf8IsRefusedWhereItStands) {
+    const std::string why = "this text is not valid UTF-8 (a file saved as Latin-1 or Windows-1252 holds such bytes): "
+                            "save the description as UTF-8";
+    ExpectReads({
+        {"\"caf\xE9\"", "error 1:5: " + why},                     // Latin-1 "é"
+        {"[\"ok\", \"Gr\xF6\xDF" "e\"]", "error 1:11: " + why},       // Latin-1 "öß"
+        {"{\"Gr\xF6\xDF" "e\": 1}", "error 1:5: " + why},               // in a member name
+        {"\"a\\n\xE9\"", "error 1:5: " + why},                     // after an escape
+        {"\"\xE5\xB1\"", "error 1:2: " + why},                     // a sequence cut short by the quote
+        {"\"\xE5\xB1\\n\"", "error 1:2: " + why},                  // or by an escape
+        {"\"x\xB1\"", "error 1:3: " + why},                         // a stray continuation byte
+        {"\"\xC0\xAF\"", "error 1:2: " + why},                     // an overlong "/"
+        {"\"\xED\xA0\x80\"", "error 1:2: " + why},                 // a surrogate written as bytes
+        {"\"\xF4\x90\x80\x80\"", "error 1:2: " + why},             // past U+10FFFF
+        {"\"\xC3\xA9\xF0\x9F\x98\"", "error 1:4: " + why},         // a four-byte sequence cut short
     });
 }
 

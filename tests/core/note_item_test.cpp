@@ -223,6 +223,48 @@ TEST_F(NoteTest, HugeValuesAreCutAtMaxAndNeverOverflow) {
     EXPECT_AUDIT_CLEAN();
 }
 
+// max counts bytes; a character that would end past it is left out whole, and nothing that
+// would fit after it (a separator, a shorter entry) is written instead.
+TEST_F(NoteTest, TextIsCutBetweenCharactersWithinMax) {
+    ASSERT_TRUE(AddItem(db, kNote, "City", Value::Text("Łódź 山田😀")));  // 2+2+1+2 +1 +3+3+4 bytes
+    ASSERT_TRUE(AddItem(db, kNote, "Names", Value::TextList({"é", "b", "c"})));
+    uint32_t note = Open();
+    struct Case {
+        const char* item;
+        uint16_t max;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"City", 0, ""}, {"City", 1, ""}, {"City", 2, "Ł"}, {"City", 3, "Ł"}, {"City", 5, "Łód"},
+        {"City", 7, "Łódź"}, {"City", 10, "Łódź "}, {"City", 11, "Łódź 山"}, {"City", 17, "Łódź 山田"},
+        {"City", 18, "Łódź 山田😀"}, {"Names", 1, ""}, {"Names", 2, "é"}, {"Names", 4, "é,b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " max " + std::to_string(c.max));
+        EXPECT_EQ(ItemText(note, c.item, c.max), c.expected);
+    }
+    NoteClose(note);
+    EXPECT_AUDIT_CLEAN();
+}
+
+// Item names beyond ASCII match ignoring case, as ASCII ones do.
+TEST_F(NoteTest, LookupMatchesLettersBeyondAsciiIgnoringCase) {
+    ASSERT_TRUE(AddItem(db, kNote, "Größe", Value::Text("XL")));
+    ASSERT_TRUE(AddItem(db, kNote, "Σύνολο", Value::Number(3)));
+    uint32_t note = Open();
+    for (const char* name : {"Größe", "GRÖßE", "größe", "GRÖẞE", "Σύνολο", "ΣΎΝΟΛΟ", "σύνολο"}) {
+        EXPECT_EQ(ItemLookup(note, name, static_cast<uint16_t>(std::strlen(name)), nullptr, nullptr, nullptr, nullptr), 0)
+            << name;
+    }
+    for (const char* name : {"Grösse", "GROSSE", "Große", "Σύνολα"}) {
+        EXPECT_EQ(ItemLookup(note, name, static_cast<uint16_t>(std::strlen(name)), nullptr, nullptr, nullptr, nullptr),
+                  ERR_ITEM_NOT_FOUND)
+            << name;
+    }
+    EXPECT_EQ(NoteClose(note), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
 TEST_F(NoteTest, ConversionFailuresGiveEmptyText) {
     uint32_t note = Open();
     uint16_t type = 0;

@@ -227,7 +227,7 @@ TEST(NumberTimeListCompile, MistakesNameTheTokenAndThePlaceToLook) {
         {"a b", notescore::ERR_FORMULA_SYNTAX, 3, "found 'b'"},
         {"*= a", notescore::ERR_FORMULA_SYNTAX, 1, "expected a value, found '*='"},
         {"1 \"two\"", notescore::ERR_FORMULA_SYNTAX, 3, "found the text \"two\""},
-        {"@Middle(a; 1)", notescore::ERR_FORMULA_UNKNOWN_FUNCTION, 1, "listed in docs/formulas.md"},
+        {"@DbLookup(a; 1)", notescore::ERR_FORMULA_UNKNOWN_FUNCTION, 1, "listed in docs/formulas.md"},
         {"@Text(1; \"Q2\")", notescore::ERR_FORMULA_ARGUMENT_VALUE, 10, "\"Q\" in \"Q2\" is not a format code"},
         {"@Text(1; \"D9\")", notescore::ERR_FORMULA_ARGUMENT_VALUE, 10, "D9 is not one of them"},
         {"@Text(1; \"F2C\")", notescore::ERR_FORMULA_ARGUMENT_VALUE, 10, "two number styles"},

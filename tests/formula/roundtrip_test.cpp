@@ -59,6 +59,13 @@ const Canonical kCanonical[] = {
     {"@text(a;{C2})+@Text(d;\"D1S0\")", "@Text(a; \"C2\") + @Text(d; \"D1S0\")"},
     {"@IsAvailable(Subject)", "@IsAvailable(Subject)"},
     {"{multi\nline}", "\"multi\nline\""},
+    // text functions, keywords and names beyond ASCII
+    {"@name([cn];Owner)", "@Name([CN]; Owner)"},
+    {"@Name( [ ABBREVIATE ] ; \"CN=A/O=B\")", "@Name([Abbreviate]; \"CN=A/O=B\")"},
+    {"@Middle(Größe;1;-2)+@MiddleBack(a;\"ü\";\"é\")", "@Middle(Größe; 1; -2) + @MiddleBack(a; \"ü\"; \"é\")"},
+    {"@LeftBack(a;1):@RightBack(a;\"/\"):@Word(a;\" \";-1)", "@LeftBack(a; 1):@RightBack(a; \"/\"):@Word(a; \" \"; -1)"},
+    {"straße := \"山田\"; @ReplaceSubstring(STRAßE;\"山\";\"x\") + @Replace(ΣΑΣ;\"a\";\"b\")",
+     "straße := \"山田\"; @ReplaceSubstring(STRAßE; \"山\"; \"x\") + @Replace(ΣΑΣ; \"a\"; \"b\")"},
 };
 
 TEST(FormulaRoundTrip, DecompilesToCanonicalSourceThatCompilesToTheSameBytes) {

@@ -8,6 +8,7 @@
 #include "db_state.h"
 #include "notescore/timedate.h"
 #include "registry.h"
+#include "utf8_text.h"
 
 namespace notescore {
 namespace detail {
@@ -43,16 +44,24 @@ StoredNote* FindNote(uint32_t database, NoteId id) {
 }  // namespace
 
 bool SameItemName(std::string_view a, std::string_view b) {
-    if (a.empty() || a.size() != b.size()) {
+    if (a.empty() || b.empty()) {
         return false;
     }
-    // Folding bit 5 joins the two cases of a letter: names whose first bytes differ even
-    // so cannot match, which settles most pairs of names of the same length at once.
-    if ((a[0] | 0x20) != (b[0] | 0x20)) {
+    // Folding bit 5 joins the two cases of an ASCII letter: names whose first bytes differ
+    // even so, both ASCII, cannot match, which settles most pairs of names at once.
+    auto a0 = static_cast<unsigned char>(a[0]);
+    auto b0 = static_cast<unsigned char>(b[0]);
+    if (a0 < 0x80 && b0 < 0x80 && (a0 | 0x20) != (b0 | 0x20)) {
         return false;
+    }
+    if (a.size() != b.size()) {
+        // Only letters outside ASCII have cases whose bytes differ in number (the Kelvin
+        // sign and "k"), and the longer name holds such a letter: were it all ASCII, the
+        // shorter one would need fewer bytes for as many characters.
+        return !utf8::IsAscii(a.size() > b.size() ? a : b) && utf8::SameNameIgnoringCase(a, b);
     }
     // The same spelling, as a view's columns mostly give it, is seen four bytes at a time;
-    // the rest, from the first four that differ, byte by byte ignoring case.
+    // the rest, from the first four that differ, ignoring case.
     std::size_t i = 0;
     for (; i + 4 <= a.size(); i += 4) {
         uint32_t x;
@@ -63,8 +72,13 @@ bool SameItemName(std::string_view a, std::string_view b) {
             break;
         }
     }
-    for (; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+    for (std::size_t j = i; j < a.size(); ++j) {
+        auto x = static_cast<unsigned char>(a[j]);
+        auto y = static_cast<unsigned char>(b[j]);
+        if (x >= 0x80 || y >= 0x80) {
+            return utf8::SameNameIgnoringCase(a, b);
+        }
+        if (LowerAscii(a[j]) != LowerAscii(b[j])) {
             return false;
         }
     }

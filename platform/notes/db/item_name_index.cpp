@@ -13,14 +13,15 @@
 #include <random>
 
 #include "db_state.h"
+#include "utf8_text.h"
 
 namespace notescore {
 namespace {
 
 constexpr std::size_t kNotesPerProgress = 16384;
 
-// Item names match ignoring the case of ASCII letters (as SameItemName compares them): the
-// hash reads each name so folded.
+// Item names match ignoring case (as SameItemName compares them): the hash reads an ASCII
+// name with its letters folded here, and a name beyond ASCII folded whole first.
 inline uint8_t Folded(char c) {
     return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
@@ -90,6 +91,18 @@ std::size_t BoundedDistance(std::string_view a, std::string_view b, std::size_t 
 }  // namespace
 
 uint64_t ItemNameIndex::Hash(std::string_view name) const {
+    // A name beyond ASCII is hashed in its folded form, so that two spellings SameItemName
+    // takes for one name ("Größe", "GRÖßE") land together; ASCII folds byte by byte below.
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::string folded = utf8::FoldName(name);
+            return HashFolded(folded);
+        }
+    }
+    return HashFolded(name);
+}
+
+uint64_t ItemNameIndex::HashFolded(std::string_view name) const {
     SipState s{key_[0] ^ 0x736f6d6570736575ULL, key_[1] ^ 0x646f72616e646f6dULL, key_[0] ^ 0x6c7967656e657261ULL,
                key_[1] ^ 0x7465646279746573ULL};
     std::size_t i = 0;

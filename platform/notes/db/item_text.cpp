@@ -15,6 +15,7 @@
 #include "notescore/timedate.h"
 #include "notescore/value.h"
 #include "registry.h"
+#include "utf8_text.h"
 
 using namespace notescore;
 
@@ -36,19 +37,27 @@ const StoredItem* ResolveValueBlock(const BlockId& value) {
 
 namespace {
 
-// Writes a value's text straight into the caller's buffer and stops at its `max`
-// characters, so that a huge value costs no more than the buffer.
+// Writes a value's text straight into the caller's buffer and stops at its `max` bytes, so
+// that a huge value costs no more than the buffer. A text that does not fit is cut between
+// two characters, and nothing is written after it: the text ends at the cut.
 class BoundedText {
 public:
     BoundedText(char* buffer, std::size_t max) : buffer_(buffer), max_(max) {}
     void Append(const char* text, std::size_t length) {
+        if (cut_) {
+            return;
+        }
         std::size_t room = max_ - length_;
-        std::size_t n = length < room ? length : room;
+        std::size_t n = length;
+        if (length > room) {
+            n = utf8::CutWithin(std::string_view(text, length), room);
+            cut_ = true;
+        }
         std::memcpy(buffer_ + length_, text, n);
         length_ += n;
     }
     void Append(const std::string& text) { Append(text.data(), text.size()); }
-    bool Full() const { return length_ >= max_; }
+    bool Full() const { return cut_ || length_ >= max_; }
     uint16_t Finish() {
         buffer_[length_] = '\0';
         return static_cast<uint16_t>(length_);
@@ -58,6 +67,7 @@ private:
     char* buffer_;
     std::size_t max_;
     std::size_t length_ = 0;
+    bool cut_ = false;
 };
 
 const NumberFormat kGeneralNumber{{0, NUMBER_GENERAL, 0, 0}};

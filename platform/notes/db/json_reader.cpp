@@ -22,6 +22,12 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A lone surrogate escape stands for no character: the text was most likely made from
+// UTF-16 that was cut or mangled.
+constexpr char kSurrogateHint[] =
+    " (a lone surrogate is no character): write the character itself and save the description as UTF-8, "
+    "or escape it as a \\u pair";
+
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -43,9 +49,12 @@ constexpr std::array<bool, 256> kPlain = PlainStringBytes();
 
 // The first byte of [p, end) that is not plain. Sixteen bytes are tested at a time where
 // SSE2 is there (every x86-64 processor, and the Windows build's core), the last few one by
-// one: a byte is flagged when it is '"', '\\' or below 0x20.
-const char* SkipPlain(const char* p, const char* end) {
+// one: a byte is flagged when it is '"', '\\' or below 0x20. high is set when a byte above
+// 0x7F may be among those skipped (the only ones the UTF-8 check needs to see); it is never
+// cleared.
+const char* SkipPlain(const char* p, const char* end, bool& high) {
 #if defined(__SSE2__)
+    int highs = 0;
     const __m128i quote16 = _mm_set1_epi8('"');
     const __m128i backslash16 = _mm_set1_epi8('\\');
     const __m128i control16 = _mm_set1_epi8(0x1F);
@@ -54,13 +63,17 @@ const char* SkipPlain(const char* p, const char* end) {
         __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote16), _mm_cmpeq_epi8(v, backslash16)),
                                     _mm_cmpeq_epi8(_mm_max_epu8(v, control16), control16));  // v <= 0x1F
         int mask = _mm_movemask_epi8(stop);
+        highs |= _mm_movemask_epi8(v);
         if (mask != 0) {
+            high = high || highs != 0;
             return p + __builtin_ctz(static_cast<unsigned>(mask));
         }
         p += 16;
     }
+    high = high || highs != 0;
 #endif
     while (p < end && kPlain[static_cast<unsigned char>(*p)]) {
+        high = high || static_cast<unsigned char>(*p) >= 0x80;
         ++p;
     }
     return p;
@@ -121,6 +134,13 @@ JsonReader::JsonReader(std::FILE* file, std::size_t chunk)
 
 void JsonReader::Fail(const TextPos& pos, std::string message) const {
     throw JsonFailure{pos, std::move(message)};
+}
+
+void JsonReader::FailNotUtf8(const utf8::Validator& check) const {
+    // A string holds no line break, so the place at fault is on the current line.
+    Fail(TextPos{line_, static_cast<int>(check.Fault() - lineStart_ + 1)},
+         "this text is not valid UTF-8 (a file saved as Latin-1 or Windows-1252 holds such bytes): "
+         "save the description as UTF-8");
 }
 
 bool JsonReader::Fill(std::size_t ahead) {
@@ -345,9 +365,14 @@ std::string JsonReader::ReadString() {
 std::string_view JsonReader::ReadStringView() {
     SkipSpace();
     if (pos_ < end_ && *pos_ == '"') {
-        const char* close = SkipPlain(pos_ + 1, end_);
+        bool high = false;
+        const char* close = SkipPlain(pos_ + 1, end_, high);
         if (close < end_ && *close == '"') {
             std::string_view text(pos_ + 1, static_cast<std::size_t>(close - pos_ - 1));
+            utf8::Validator check;
+            if (high && (!check.Feed(text.data(), text.size(), Offset(text.data())) || !check.AtBoundary())) {
+                FailNotUtf8(check);
+            }
             lastNul_ = TextPos{0, 0};
             pos_ = close + 1;
             return text;
@@ -368,9 +393,16 @@ void JsonReader::ReadStringInto(std::string& out) {
     ++pos_;
     lastNul_ = TextPos{0, 0};
     out.clear();
+    // The bytes as written must be UTF-8; a sequence may straddle two pieces of the file, but
+    // never an escape or the closing quote.
+    utf8::Validator check;
     for (;;) {
         // A run of plain bytes holds no line break: append it at once.
-        const char* run = SkipPlain(pos_, end_);
+        bool high = false;
+        const char* run = SkipPlain(pos_, end_, high);
+        if ((high || !check.AtBoundary()) && !check.Feed(pos_, static_cast<std::size_t>(run - pos_), Offset(pos_))) {
+            FailNotUtf8(check);
+        }
         out.append(pos_, static_cast<std::size_t>(run - pos_));
         pos_ = run;
         if (pos_ == end_) {
@@ -378,6 +410,9 @@ void JsonReader::ReadStringInto(std::string& out) {
                 Fail(start(), "string is not closed");
             }
             continue;
+        }
+        if (!check.AtBoundary()) {
+            FailNotUtf8(check);
         }
         char c = *pos_;
         if (c == '"') {
@@ -419,16 +454,16 @@ void JsonReader::ReadStringInto(std::string& out) {
                 length = 6;
                 if (code >= 0xD800 && code <= 0xDBFF) {
                     if (PeekAt(6) != '\\' || PeekAt(7) != 'u') {
-                        Fail(escape, "a high surrogate must be followed by a \\u low surrogate");
+                        Fail(escape, std::string("a high surrogate must be followed by a \\u low surrogate") + kSurrogateHint);
                     }
                     unsigned low = hex4(8);
                     if (low < 0xDC00 || low > 0xDFFF) {
-                        Fail(escape, "a high surrogate must be followed by a \\u low surrogate");
+                        Fail(escape, std::string("a high surrogate must be followed by a \\u low surrogate") + kSurrogateHint);
                     }
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     length = 12;
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    Fail(escape, "a low surrogate without a high surrogate before it");
+                    Fail(escape, std::string("a low surrogate without a high surrogate before it") + kSurrogateHint);
                 }
                 if (code == 0 && lastNul_.line == 0) {
                     lastNul_ = escape;

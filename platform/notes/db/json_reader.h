@@ -13,6 +13,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "utf8_text.h"
+
 namespace notescore::detail {
 
 struct TextPos {
@@ -101,6 +103,8 @@ private:
         return TextPos{line_, static_cast<int>(offset - lineStart_ + 1)};
     }
     TextPos HerePos() const { return PosAt(pos_); }
+    std::size_t Offset(const char* p) const { return base_ + static_cast<std::size_t>(p - data_); }
+    [[noreturn]] void FailNotUtf8(const utf8::Validator& check) const;
 
     // Most tokens follow no space or one: that case is decided here, the rest out of line.
     void SkipSpace() {

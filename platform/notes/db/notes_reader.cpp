@@ -9,6 +9,7 @@
 
 #include "db_state.h"
 #include "item_value_reader.h"
+#include "utf8_text.h"
 
 namespace notescore::detail {
 
@@ -132,19 +133,13 @@ private:
         if (count < kFewItems) {
             const std::string& name = items_[count].name;
             for (std::size_t i = 0; i < count; ++i) {
-                // Names of other lengths never match: the common case is decided here.
-                if (items_[i].name.size() == name.size() && SameItemName(items_[i].name, name)) {
+                if (SameItemName(items_[i].name, name)) {
                     return &items_[i];
                 }
             }
             return nullptr;
         }
-        auto lower = [](std::string name) {
-            for (char& c : name) {
-                c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            }
-            return name;
-        };
+        auto lower = [](const std::string& name) { return utf8::FoldName(name); };
         if (count == kFewItems) {
             lowerNames_.clear();
             for (std::size_t i = 0; i < kFewItems; ++i) {

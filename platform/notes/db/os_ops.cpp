@@ -16,6 +16,7 @@
 #include "notes_api.h"
 #include "notescore/database.h"
 #include "registry.h"
+#include "utf8_text.h"
 
 namespace notescore {
 namespace {
@@ -111,6 +112,10 @@ uint16_t NOTESAPI OSLoadString(uint32_t module, uint16_t number, char* buffer, u
             return 0;
         }
         auto length = static_cast<uint16_t>(std::min<int>(copied, max));
+        if (length == max) {
+            // The string may have gone on past max bytes: a character cut there is left out.
+            length = static_cast<uint16_t>(utf8::WithoutCutTail(std::string_view(buffer, length)));
+        }
         buffer[length] = '\0';
         return length;
 #else

@@ -1,6 +1,6 @@
 // The @functions. Text functions work on every entry of a text list; number and time
-// functions on every entry of their lists. Text is handled byte by byte, and case changes
-// touch only the ASCII letters, so texts in any character set pass through intact.
+// functions on every entry of their lists. Those that cut, count or change text by its
+// characters are in text_functions.cpp.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "note_model.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
+#include "text_functions.h"
 #include "text_match.h"
 #include "time_math.h"
 #include "value_ops.h"
@@ -60,18 +61,6 @@ struct Call {
     }
 };
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
-}
-
 long long Whole(double d) {
     if (d > 1e9) {
         return 1000000000LL;
@@ -80,21 +69,6 @@ long long Whole(double d) {
         return -1000000000LL;
     }
     return static_cast<long long>(d);
-}
-
-// Applies f to every entry of a text argument.
-template <typename F>
-Status EachText(const Call& call, Value& out, F f) {
-    Value value;
-    if (Status status = call.ArgOf(0, Kind::Text, value)) {
-        return status;
-    }
-    std::vector<std::string> result;
-    result.reserve(value.texts.size());
-    for (const std::string& text : value.texts) {
-        result.push_back(f(text));
-    }
-    return SetTexts(out, std::move(result));
 }
 
 template <typename F>
@@ -299,61 +273,6 @@ Status Implode(const Call& call, Value& out) {
     return SetText(out, std::move(joined));
 }
 
-Status Explode(const Call& call, Value& out) {
-    Value value;
-    if (Status status = call.ArgOf(0, Kind::Text, value)) {
-        return status;
-    }
-    std::string separators = " ,;";
-    if (call.Count() > 1) {
-        if (Status status = call.Text(1, separators)) {
-            return status;
-        }
-    }
-    bool keepEmpty = false;
-    if (call.Count() > 2) {
-        double flag = 0;
-        if (Status status = call.Number(2, flag)) {
-            return status;
-        }
-        keepEmpty = flag != 0;
-    }
-    std::vector<std::string> parts;
-    for (const std::string& text : value.texts) {
-        std::string part;
-        for (char c : text) {
-            if (separators.find(c) != std::string::npos) {
-                if (keepEmpty || !part.empty()) {
-                    parts.push_back(std::move(part));
-                }
-                part.clear();
-            } else {
-                part.push_back(c);
-            }
-        }
-        if (keepEmpty || !part.empty()) {
-            parts.push_back(std::move(part));
-        }
-        if (parts.size() > kMaxEntries) {
-            return ERR_FORMULA_TOO_LARGE;
-        }
-    }
-    if (parts.empty()) {
-        parts.emplace_back();
-    }
-    return SetTexts(out, std::move(parts));
-}
-
-std::string ProperCase(const std::string& text) {
-    std::string result = text;
-    bool start = true;
-    for (char& c : result) {
-        c = start ? Upper(c) : Lower(c);
-        start = !IsLetter(c) && !(c >= '0' && c <= '9') && c != '\'';
-    }
-    return result;
-}
-
 std::string TrimSpaces(const std::string& text) {
     std::string result;
     for (char c : text) {
@@ -388,56 +307,6 @@ Status Trim(const Call& call, Value& out) {
         result.emplace_back();  // nothing left reads as one empty text
     }
     return SetTexts(out, std::move(result));
-}
-
-Status LeftRight(const Call& call, bool left, Value& out) {
-    Value value;
-    if (Status status = call.ArgOf(0, Kind::Text, value)) {
-        return status;
-    }
-    Value how;
-    if (Status status = call.Arg(1, how)) {
-        return status;
-    }
-    Kind kind = KindOf(how);
-    if (kind == Kind::Number) {
-        if (how.numbers.empty()) {
-            return ERR_FORMULA_ARGUMENT_VALUE;
-        }
-        long long n = Whole(how.numbers.front());
-        std::size_t count = n < 0 ? 0 : static_cast<std::size_t>(n);
-        return EachText(call, out, [&](const std::string& text) {
-            std::size_t take = std::min(count, text.size());
-            return left ? text.substr(0, take) : text.substr(text.size() - take);
-        });
-    }
-    if (kind != Kind::Text) {
-        return ERR_FORMULA_TYPE;
-    }
-    std::string mark = how.texts.empty() ? std::string() : how.texts.front();
-    std::vector<std::string> result;
-    for (const std::string& text : value.texts) {
-        // The part before, or after, the first occurrence; "" when it does not occur.
-        std::size_t at = mark.empty() ? std::string::npos : text.find(mark);
-        if (at == std::string::npos) {
-            result.emplace_back();
-        } else {
-            result.push_back(left ? text.substr(0, at) : text.substr(at + mark.size()));
-        }
-    }
-    return SetTexts(out, std::move(result));
-}
-
-Status Length(const Call& call, Value& out) {
-    Value value;
-    if (Status status = call.ArgOf(0, Kind::Text, value)) {
-        return status;
-    }
-    std::vector<double> lengths;
-    for (const std::string& text : value.texts) {
-        lengths.push_back(static_cast<double>(text.size()));
-    }
-    return SetNumbers(out, std::move(lengths));
 }
 
 Status TextMatch(const Call& call, Match match, Value& out) {
@@ -647,6 +516,9 @@ Status Unique(const Call& call, Value& out) {
 }  // namespace
 
 Status CallFunction(Evaluator& evaluator, const Node& node, Value& out) {
+    if (IsTextFunction(node.function)) {
+        return CallTextFunction(evaluator, node, out);
+    }
     Call call{evaluator, node};
     switch (node.function) {
         case FN_IF: return If(call, out);
@@ -656,22 +528,7 @@ Status CallFunction(Evaluator& evaluator, const Node& node, Value& out) {
         case FN_ELEMENTS: return Elements(call, out);
         case FN_SUBSET: return Subset(call, out);
         case FN_IMPLODE: return Implode(call, out);
-        case FN_EXPLODE: return Explode(call, out);
-        case FN_UPPER_CASE:
-            return EachText(call, out, [](std::string t) {
-                std::transform(t.begin(), t.end(), t.begin(), Upper);
-                return t;
-            });
-        case FN_LOWER_CASE:
-            return EachText(call, out, [](std::string t) {
-                std::transform(t.begin(), t.end(), t.begin(), Lower);
-                return t;
-            });
-        case FN_PROPER_CASE: return EachText(call, out, ProperCase);
         case FN_TRIM: return Trim(call, out);
-        case FN_LEFT: return LeftRight(call, true, out);
-        case FN_RIGHT: return LeftRight(call, false, out);
-        case FN_LENGTH: return Length(call, out);
         case FN_CONTAINS: return TextMatch(call, Match::Contains, out);
         case FN_BEGINS: return TextMatch(call, Match::Begins, out);
         case FN_ENDS: return TextMatch(call, Match::Ends, out);

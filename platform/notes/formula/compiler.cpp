@@ -12,6 +12,7 @@
 #include "functions.h"
 #include "notescore/status.h"
 #include "scanner.h"
+#include "text_functions.h"
 
 namespace notescore::formula {
 namespace {
@@ -49,6 +50,7 @@ private:
     uint32_t ParseRemark();
     void CheckFormatCodes(const Node& call, const Position& formatAt);
     std::string Found() const;
+    uint32_t ParseNameKeyword(const FunctionInfo& info);
 
     uint32_t AddNode(Node node, const Position& where);
     uint32_t AddBinary(Op op, uint32_t left, uint32_t right, const Position& where);
@@ -333,6 +335,9 @@ uint32_t Parser::ParsePrimary() {
         case Token::Function:
             Advance();
             return ParseCall(lexeme);
+        case Token::Keyword:
+            Fail(ERR_FORMULA_SYNTAX, lexeme.where,
+                 "[" + lexeme.value + "] is a keyword: only @Name takes one, as its first argument");
         case Token::LeftParen: {
             Advance();
             Enter(lexeme.where);
@@ -361,6 +366,14 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
         Enter(name.where);
         if (current_.token != Token::RightParen) {
             for (;;) {
+                if (info->rule == ArgRule::NameKeyword && node.children.empty()) {
+                    node.children.push_back(ParseNameKeyword(*info));
+                    if (current_.token != Token::Semicolon) {
+                        break;
+                    }
+                    Advance();
+                    continue;
+                }
                 if (info->rule == ArgRule::ItemName && node.children.empty()) {
                     if (current_.token != Token::Name) {
                         Fail(ERR_FORMULA_ARGUMENT_VALUE, current_.where, std::string(info->name) + " takes the name of an item");
@@ -410,6 +423,25 @@ void Parser::CheckFormatCodes(const Node& call, const Position& formatAt) {
     if (!FormatCodesKnown(format.text, why)) {
         Fail(ERR_FORMULA_ARGUMENT_VALUE, formatAt, why);
     }
+}
+
+// @Name's first argument: one of its keywords, kept in the spelling of the list.
+uint32_t Parser::ParseNameKeyword(const FunctionInfo& info) {
+    Lexeme lexeme = current_;
+    if (lexeme.token != Token::Keyword) {
+        Fail(ERR_FORMULA_ARGUMENT_VALUE, lexeme.where,
+             std::string(info.name) + " takes a keyword first, one of " + NameKeywordList());
+    }
+    const char* spelling = FindNameKeyword(lexeme.value);
+    if (spelling == nullptr) {
+        Fail(ERR_FORMULA_ARGUMENT_VALUE, lexeme.where,
+             std::string(info.name) + " does not take [" + lexeme.value + "]; it takes " + NameKeywordList());
+    }
+    Advance();
+    Node node;
+    node.op = Op::Keyword;
+    node.text = spelling;
+    return AddNode(std::move(node), lexeme.where);
 }
 
 std::string Describe(Status status, const Position& where, const std::string& reason) {

@@ -152,6 +152,11 @@ void Printer::Print(uint32_t index, std::string& out) const {
         case Op::Variable:
             out += node.text;
             return;
+        case Op::Keyword:
+            out.push_back('[');
+            out += node.text;
+            out.push_back(']');
+            return;
         case Op::Assign:
             out += node.text;
             out += " := ";

@@ -53,6 +53,14 @@ constexpr FunctionInfo kFunctions[] = {
     {FN_IS_MEMBER, "@IsMember", ArgRule::Range, 2, 2},
     {FN_IS_NOT_MEMBER, "@IsNotMember", ArgRule::Range, 2, 2},
     {FN_SELECT, "@Select", ArgRule::Range, 2, kAnyCount},
+    {FN_MIDDLE, "@Middle", ArgRule::Range, 3, 3},
+    {FN_MIDDLE_BACK, "@MiddleBack", ArgRule::Range, 3, 3},
+    {FN_LEFT_BACK, "@LeftBack", ArgRule::Range, 2, 2},
+    {FN_RIGHT_BACK, "@RightBack", ArgRule::Range, 2, 2},
+    {FN_WORD, "@Word", ArgRule::Range, 3, 3},
+    {FN_REPLACE_SUBSTRING, "@ReplaceSubstring", ArgRule::Range, 3, 3},
+    {FN_REPLACE, "@Replace", ArgRule::Range, 3, 3},
+    {FN_NAME, "@Name", ArgRule::NameKeyword, 2, 2},
 };
 
 char Lower(char c) {
@@ -97,6 +105,8 @@ bool ArgumentCountFits(const FunctionInfo& info, std::size_t count) {
             return count == 1 || count == 3 || count == 6;
         case ArgRule::ItemName:
             return count == 1;
+        case ArgRule::NameKeyword:
+            return count == 2;
         case ArgRule::Range:
             break;
     }

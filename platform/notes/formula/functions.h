@@ -12,6 +12,7 @@ enum class ArgRule : uint8_t {
     OddAtLeast3,  // @If: condition/value pairs and a final else
     DateForms,    // @Date: 1, 3 or 6
     ItemName,     // exactly one argument, a bare name
+    NameKeyword,  // @Name: a keyword such as [CN], then one argument
 };
 
 constexpr uint8_t kAnyCount = 255;
@@ -29,6 +30,12 @@ enum FunctionId : uint8_t {
 enum NumberTimeListFunctionId : uint8_t {
     FN_INTEGER = 64, FN_MODULO, FN_WEEKDAY, FN_HOUR, FN_MINUTE, FN_SECOND,
     FN_IS_MEMBER, FN_IS_NOT_MEMBER, FN_SELECT,
+};
+
+// The text functions added later (text_functions.cpp), from 96 on.
+enum TextFunctionId : uint8_t {
+    FN_MIDDLE = 96, FN_MIDDLE_BACK, FN_LEFT_BACK, FN_RIGHT_BACK, FN_WORD, FN_REPLACE_SUBSTRING, FN_REPLACE,
+    FN_NAME,
 };
 
 struct FunctionInfo {

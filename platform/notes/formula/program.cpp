@@ -8,8 +8,10 @@
 
 #include "format_codes.h"
 #include "functions.h"
+#include "text_functions.h"
 #include "notescore/timedate.h"
 #include "notescore/value.h"
+#include "utf8_text.h"
 
 namespace notescore::formula {
 namespace {
@@ -51,6 +53,7 @@ void EmitNode(const Program& program, uint32_t index, std::vector<uint8_t>& out)
         case Op::Item:
         case Op::Variable:
         case Op::Assign:
+        case Op::Keyword:
             AppendName(out, node.text);
             break;
         case Op::Call:
@@ -62,20 +65,18 @@ void EmitNode(const Program& program, uint32_t index, std::vector<uint8_t>& out)
     }
 }
 
-bool IsNameChar(char c, bool first) {
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
-    return letter || (!first && c >= '0' && c <= '9');
-}
-
+// The scanner's rule for names, so that a decoded name scans back as one name.
 bool IsValidName(const std::string& name) {
     // REM is a keyword, never an item's or a variable's name.
     if (name.empty() || FoldName(name) == "rem") {
         return false;
     }
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (!IsNameChar(name[i], i == 0)) {
+    for (std::size_t i = 0; i < name.size();) {
+        std::size_t size = utf8::NameCharAt(name, i, i == 0);
+        if (size == 0) {
             return false;
         }
+        i += size;
     }
     return true;
 }
@@ -196,6 +197,20 @@ bool Decoder::Run(std::size_t expectedStatements) {
                 }
                 operands = 1;
                 break;
+            case Op::Keyword: {
+                // Stored in the spelling the compiler gives it, so that it shows back the same.
+                if (!Take(1) || !Take(1 + static_cast<std::size_t>(*p_))) {
+                    return false;
+                }
+                std::size_t length = *p_++;
+                node.text.assign(reinterpret_cast<const char*>(p_), length);
+                p_ += length;
+                const char* spelling = FindNameKeyword(node.text);
+                if (spelling == nullptr || node.text != spelling) {
+                    return false;
+                }
+                break;
+            }
             case Op::Call: {
                 if (!Take(2)) {
                     return false;
@@ -210,7 +225,7 @@ bool Decoder::Run(std::size_t expectedStatements) {
                 break;
             }
             case Op::Statement: {
-                if (stack_.size() != 1) {
+                if (stack_.size() != 1 || program_.nodes[stack_.back()].op == Op::Keyword) {
                     return false;
                 }
                 program_.statements.push_back(stack_.back());
@@ -232,9 +247,12 @@ bool Decoder::Run(std::size_t expectedStatements) {
         }
         node.children.assign(stack_.end() - static_cast<std::ptrdiff_t>(operands), stack_.end());
         stack_.resize(stack_.size() - operands);
-        for (uint32_t child : node.children) {
-            // An assignment or a remark is a whole statement, never an operand.
-            if (program_.nodes[child].op == Op::Assign || program_.nodes[child].op == Op::Remark) {
+        const bool takesKeyword = op == Op::Call && FunctionById(node.function)->rule == ArgRule::NameKeyword;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            Op child = program_.nodes[node.children[i]].op;
+            // An assignment or a remark is a whole statement, never an operand; a keyword is
+            // @Name's first argument and nothing else.
+            if (child == Op::Assign || child == Op::Remark || (child == Op::Keyword) != (takesKeyword && i == 0)) {
                 return false;
             }
         }
@@ -295,13 +313,7 @@ Op PairwiseOf(Op permuted) {
 }
 
 std::string FoldName(const std::string& name) {
-    std::string folded = name;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return folded;
+    return utf8::FoldName(name);
 }
 
 bool EncodeProgram(const Program& program, std::vector<uint8_t>& out) {

@@ -6,9 +6,9 @@
 //  12  uint32 checksum (FNV-1a of every byte after the header)
 //  16  code: the statements in postfix order, then the end opcode Op::End as the last byte.
 // Code items (each an Op byte first): Text uint16 length + bytes; Number 8-byte double; Time
-// 8-byte TimeDate; Item / Variable / Assign uint8 length + name; Call uint8 function + uint8
-// argument count; Remark uint16 length + bytes, a statement of its own that has no value;
-// Statement closes one statement; unary and binary operators take no operand.
+// 8-byte TimeDate; Item / Variable / Assign / Keyword uint8 length + name; Call uint8 function
+// + uint8 argument count; Remark uint16 length + bytes, a statement of its own that has no
+// value; Statement closes one statement; unary and binary operators take no operand.
 // The compiler and the decoder apply the same rules (depth, name lengths, variable scope),
 // so every block the decoder accepts decompiles to source that compiles to the same bytes.
 #pragma once
@@ -41,6 +41,7 @@ enum class Op : uint8_t {
     Statement = 0x07,
     Call = 0x08,
     Remark = 0x09,
+    Keyword = 0x0A,  // [CN]: only as @Name's first argument
     Negate = 0x10,
     Not = 0x11,
     List = 0x20,
@@ -77,7 +78,7 @@ Op PairwiseOf(Op permuted);
 
 struct Node {
     Op op = Op::End;
-    std::string text;        // Text, Remark: the characters; Item, Variable, Assign: the name
+    std::string text;        // Text, Remark: the characters; Item, Variable, Assign: the name; Keyword: its spelling
     double number = 0;       // Number
     TimeDate time{};         // Time
     uint8_t function = 0;    // Call
@@ -106,7 +107,7 @@ bool DecodeProgram(const uint8_t* bytes, std::size_t size, Program& out);
 std::string ProgramToSource(const Program& program);
 std::string NodeToSource(const Program& program, uint32_t index);
 
-// Case-insensitive ASCII comparison and folding, for item, variable and function names.
+// Names that differ only in case are one name (item and variable names, any letters).
 std::string FoldName(const std::string& name);
 
 }  // namespace notescore::formula

@@ -5,20 +5,13 @@
 #include <cmath>
 
 #include "notescore/timedate.h"
+#include "utf8_text.h"
 
 namespace notescore::formula {
 namespace {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool IsNameStart(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$';
-}
-
-bool IsNameChar(char c) {
-    return IsNameStart(c) || IsDigit(c);
 }
 
 uint16_t Bump(uint16_t n) {
@@ -88,15 +81,24 @@ Lexeme Scanner::Next() {
     if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
         return ScanNumber(start);
     }
-    if (IsNameStart(c)) {
+    if (utf8::NameCharAt(source_, pos_, true) > 0) {
         return ScanName(start, Token::Name);
     }
     if (c == '@') {
         Advance();
-        if (!IsNameStart(Peek())) {
+        if (utf8::NameCharAt(source_, pos_, true) == 0) {
             return Fail(start, "'@' must begin a function name");
         }
         return ScanName(start, Token::Function);
+    }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+        // Shown whole, never as a lone byte of a character.
+        std::size_t size = utf8::CharSize(source_, pos_);
+        std::string character(source_.substr(pos_, size));
+        for (std::size_t i = 0; i < size; ++i) {
+            Advance();
+        }
+        return Fail(start, "unexpected character '" + character + "'");
     }
     Advance();
     switch (c) {
@@ -240,7 +242,7 @@ Lexeme Scanner::ScanNumber(const Position& start) {
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
         return Fail(start, "number out of range");
     }
-    if (IsNameStart(Peek())) {
+    if (utf8::NameCharAt(source_, pos_, true) > 0) {
         return Fail(start, "a number must not run into a name");
     }
     Lexeme lexeme = Make(Token::Number, start);
@@ -266,6 +268,17 @@ Lexeme Scanner::ScanTime(const Position& start) {
     while (!inside.empty() && (inside.back() == ' ' || inside.back() == '\t')) {
         inside.remove_suffix(1);
     }
+    // Letters and digits alone, a letter first, are a keyword such as [CN]; no time is so.
+    bool keyword = !inside.empty() && inside.size() <= 255 && utf8::NameCharAt(inside, 0, true) == 1 &&
+                   inside[0] != '_' && inside[0] != '$';
+    for (char c : inside) {
+        keyword = keyword && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+    }
+    if (keyword) {
+        Lexeme lexeme = Make(Token::Keyword, start);
+        lexeme.value = std::string(inside);
+        return lexeme;
+    }
     TimeDate time{};
     if (!ParseIsoTime(inside, time)) {
         return Fail(start, "not a valid date or time");
@@ -277,8 +290,10 @@ Lexeme Scanner::ScanTime(const Position& start) {
 
 Lexeme Scanner::ScanName(const Position& start, Token token) {
     std::size_t begin = pos_;
-    while (IsNameChar(Peek())) {
-        Advance();
+    while (std::size_t size = utf8::NameCharAt(source_, pos_, pos_ == begin)) {
+        for (std::size_t i = 0; i < size; ++i) {
+            Advance();
+        }
     }
     Lexeme lexeme = Make(token, start);
     lexeme.value = std::string(source_.substr(begin, pos_ - begin));

@@ -11,7 +11,7 @@
 namespace notescore::formula {
 
 enum class Token : uint8_t {
-    End, Name, Function, Text, Number, Time,
+    End, Name, Function, Text, Number, Time, Keyword,
     LeftParen, RightParen, Semicolon, Assign, Colon,
     Plus, Minus, Star, Slash,
     Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
@@ -32,7 +32,7 @@ struct Position {
 struct Lexeme {
     Token token = Token::End;
     Position where;
-    std::string value;   // Name, Function: as written; Text: the characters; Error: the reason
+    std::string value;   // Name, Function, Keyword: as written; Text: the characters; Error: the reason
     double number = 0;   // Number
     TimeDate time{};     // Time
 };

@@ -47,6 +47,7 @@ public:
 
 private:
     uint64_t Hash(std::string_view name) const;
+    uint64_t HashFolded(std::string_view name) const;  // name already folded beyond ASCII
     std::size_t Slot(std::string_view name, uint64_t hash) const;
     uint32_t Add(std::string_view name, uint64_t hash);
 
