@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -13,6 +14,7 @@
 #include "note_model.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
+#include "seeded_hash.h"
 #include "text_match.h"
 #include "time_math.h"
 #include "value_ops.h"
@@ -599,14 +601,18 @@ Status Extreme(const Call& call, bool max, Value& out) {
 }
 
 // The entries in the order of their first occurrence, each once: equal by the key's
-// equality and hash (text compared byte for byte, so case counts).
+// equality (text compared byte for byte, so case counts). The set hashes the keys under the
+// process's key (seeded_hash.h), so that no list can crowd it; an entry that equals nothing,
+// not even itself (a NaN), is kept each time without entering the set, where every such entry
+// would lie in one place.
 template <typename T, typename Key, typename Hash>
 std::vector<T> Distinct(const std::vector<T>& list, Key key, Hash hash) {
     using K = decltype(key(list.front()));
     std::unordered_set<K, Hash> seen(list.size(), hash);
     std::vector<T> result;
     for (const T& entry : list) {
-        if (seen.insert(key(entry)).second) {
+        K k = key(entry);
+        if (!(k == k) || seen.insert(k).second) {
             result.push_back(entry);
         }
     }
@@ -614,12 +620,13 @@ std::vector<T> Distinct(const std::vector<T>& list, Key key, Hash hash) {
 }
 
 struct NumberHash {
-    // 0 and -0 are equal, so they hash alike; a NaN equals nothing and is kept each time.
-    std::size_t operator()(double d) const { return std::hash<double>()(d == 0 ? 0.0 : d); }
-};
-
-struct TimeHash {
-    std::size_t operator()(uint64_t bits) const { return std::hash<uint64_t>()(bits); }
+    // 0 and -0 are equal, so they hash alike.
+    std::size_t operator()(double d) const {
+        uint64_t bits = 0;
+        d = d == 0 ? 0.0 : d;
+        std::memcpy(&bits, &d, sizeof bits);
+        return detail::SeededIntegerHash()(bits);
+    }
 };
 
 Status Unique(const Call& call, Value& out) {
@@ -630,13 +637,13 @@ Status Unique(const Call& call, Value& out) {
     switch (KindOf(value)) {
         case Kind::Text:
             return SetTexts(out, Distinct(value.texts, [](const std::string& t) { return std::string_view(t); },
-                                          std::hash<std::string_view>()));
+                                          detail::SeededTextHash()));
         case Kind::Number:
             return SetNumbers(out, Distinct(value.numbers, [](double d) { return d; }, NumberHash()));
         case Kind::Time:
             return SetTimes(out, Distinct(value.times, [](const TimeDate& t) {
                 return (static_cast<uint64_t>(t.innards[1]) << 32) | t.innards[0];
-            }, TimeHash()));
+            }, detail::SeededIntegerHash()));
         case Kind::Other:
             break;
     }

@@ -8,6 +8,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "seeded_hash.h"
+
 namespace notescore::formula {
 namespace {
 
@@ -139,7 +141,8 @@ private:
     }
 
     std::vector<Node> nodes_;
-    std::unordered_map<uint64_t, uint32_t> edges_;  // (node, byte) -> child
+    // (node, byte) -> child, hashed under the process's key: the needles choose the pairs.
+    std::unordered_map<uint64_t, uint32_t, detail::SeededIntegerHash> edges_;
 };
 
 }  // namespace
