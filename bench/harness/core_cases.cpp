@@ -4,6 +4,7 @@
 #include "clock.h"
 
 
+#include <unordered_set>
 #include <vector>
 
 #include "formula_cell.h"
@@ -24,6 +25,17 @@ std::vector<std::string> Entries(const char* prefix, int count) {
     return entries;
 }
 
+std::vector<TimeDate> Times(int count, bool strides) {
+    const uint64_t stride = std::unordered_set<uint64_t>(static_cast<std::size_t>(count)).bucket_count();
+    std::vector<TimeDate> times;
+    for (int i = 1; i <= count; ++i) {
+        const auto n = static_cast<uint64_t>(i);
+        uint64_t bits = strides ? n * stride : (uint64_t{2453158} << 32) | n;  // on 2004-06-01
+        times.push_back(TimeDate{{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}});
+    }
+    return times;
+}
+
 }  // namespace
 
 double TimeListCell(const std::string& formulaText, int entries, int& resultEntries, std::string& why) {
@@ -32,6 +44,8 @@ double TimeListCell(const std::string& formulaText, int entries, int& resultEntr
     notescore::AddNote(database, 4);
     notescore::AddItem(database, 4, "List", notescore::Value::TextList(Entries("entry ", entries)));
     notescore::AddItem(database, 4, "Other", notescore::Value::TextList(Entries("other ", entries)));
+    notescore::AddItem(database, 4, "Steps", notescore::Value::Times(Times(entries, false)));
+    notescore::AddItem(database, 4, "Strides", notescore::Value::Times(Times(entries, true)));
     uint32_t note = 0;
     if (NoteOpen(database, 4, 0, &note) != 0) {
         why = "the note does not open";

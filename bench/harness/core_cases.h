@@ -7,8 +7,10 @@
 
 namespace bench {
 
-// Seconds for one cell whose formula `formula` is evaluated against a note holding the text
-// lists List (entries "entry 1" ...) and Other (entries "other 1" ...) of `entries` entries.
+// Seconds for one cell whose formula `formula` is evaluated against a note holding lists of
+// `entries` entries: the text lists List ("entry 1" ...) and Other ("other 1" ...), the time
+// lists Steps (consecutive hundredths of one day) and Strides (times whose raw bits are
+// multiples of the bucket count of a standard set of that many entries).
 // Every entry of a text-list result is read. Negative when a step fails (why filled).
 double TimeListCell(const std::string& formula, int entries, int& resultEntries, std::string& why);
 

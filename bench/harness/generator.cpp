@@ -137,20 +137,76 @@ std::string Columns(const GeneratedView& view) {
 
 }  // namespace
 
+std::vector<uint32_t> NoteIds(int notes, IdPattern pattern) {
+    std::vector<uint32_t> ids;
+    const auto count = static_cast<uint32_t>(notes);
+    switch (pattern) {
+        case IdPattern::Sequence:
+            for (uint32_t i = 0; i < count; ++i) {
+                ids.push_back(i + 1);
+            }
+            break;
+        case IdPattern::SharedStart: {
+            // A table of twice the IDs has `places` places; h, below 2^15 to keep bit 31 clear,
+            // steps by places / 2^16, so that h << 16 is a multiple of the table's size too.
+            uint32_t places = 16;
+            while (places < 2 * count) {
+                places *= 2;
+            }
+            const uint32_t step = places > 0x10000u ? places >> 16 : 1;
+            const uint32_t highs = 32767 / step;
+            const uint32_t per = (count + highs - 1) / highs;
+            for (uint32_t i = 0; i < count; ++i) {
+                uint32_t h = (i / per + 1) * step;
+                ids.push_back((h << 16) | ((h ^ (i % per)) & 0xFFFFu));
+            }
+            std::sort(ids.begin(), ids.end());
+            break;
+        }
+        case IdPattern::SmallProducts: {
+            // id = p / 2654435761 modulo 2^32 for products p whose low 19 bits are below `per`.
+            uint32_t inverse = 2654435761u;
+            for (int i = 0; i < 5; ++i) {
+                inverse *= 2u - 2654435761u * inverse;
+            }
+            const uint32_t per = (2 * count) / 8192 + 2;
+            for (uint32_t low = 0; low < per && ids.size() < count; ++low) {
+                for (uint32_t high = 0; high < 8192 && ids.size() < count; ++high) {
+                    uint32_t id = ((high << 19) | low) * inverse;
+                    if (id != 0 && id < 0x80000000u) {
+                        ids.push_back(id);
+                    }
+                }
+            }
+            std::sort(ids.begin(), ids.end());
+            break;
+        }
+    }
+    return ids;
+}
+
 bool WriteDescription(const std::string& path, int notes, const GeneratedView& view) {
     std::FILE* out = std::fopen(path.c_str(), "w");
     if (out == nullptr) {
         return false;
     }
-    std::fprintf(out, "{\"title\": \"Bench orders\",\n \"view\": {\"title\": \"Orders\", \"columns\": [%s]},\n \"notes\": [\n",
-                 Columns(view).c_str());
+    const std::vector<uint32_t> ids = NoteIds(notes, view.ids);
+    std::fprintf(out, "{\"title\": \"Bench orders\",\n \"view\": {\"title\": \"Orders\", \"columns\": [%s]", Columns(view).c_str());
+    if (view.descending) {
+        std::fputs(",\n  \"entries\": [", out);
+        for (std::size_t i = ids.size(); i-- > 0;) {
+            std::fprintf(out, "%s%u", i + 1 == ids.size() ? "" : ", ", ids[i]);
+        }
+        std::fputs("]", out);
+    }
+    std::fputs("},\n \"notes\": [\n", out);
     for (long i = 0; i < notes; ++i) {
         Order o = MakeOrder(i);
         std::fprintf(out,
-                     "%s{\"id\": %ld, \"items\": {\"Customer\": %s, \"City\": %s, \"Product\": %s, \"Status\": %s, "
+                     "%s{\"id\": %u, \"items\": {\"Customer\": %s, \"City\": %s, \"Product\": %s, \"Status\": %s, "
                      "\"Note\": %s, \"Quantity\": %ld, \"Price\": %s, \"Ordered\": {\"time\": \"2004-%02ld-%02ld\"}}}",
-                     i == 0 ? "  " : ",\n  ", o.id, JsonText(o.customer).c_str(), JsonText(o.city).c_str(),
-                     JsonText(o.product).c_str(), JsonText(o.status).c_str(), JsonText(o.note).c_str(), o.quantity,
+                     i == 0 ? "  " : ",\n  ", ids[static_cast<std::size_t>(i)], JsonText(o.customer).c_str(),
+                     JsonText(o.city).c_str(), JsonText(o.product).c_str(), JsonText(o.status).c_str(), JsonText(o.note).c_str(), o.quantity,
                      o.price.c_str(), 1 + i % 12, 1 + i % 28);
         if (view.shape == ViewShape::LongNames) {
             // The note's object is still open by its last two characters.

@@ -2,7 +2,9 @@
 // host and as SQL for sqlite3, so that the two pages can be compared cell by cell.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -18,10 +20,22 @@ enum class ViewShape {
                      // own; one item column names such a name that no note holds
 };
 
+// The notes' IDs, ascending, so that the page's rows come in the same order whatever the IDs.
+enum class IdPattern {
+    Sequence,     // 1, 2, 3, ...
+    SharedStart,    // (h << 16) | (h ^ c), h a multiple of a power of two: the halves fold to c
+    SmallProducts,  // IDs whose products with 2654435761 end in 19 bits below a few dozen
+};
+
 struct GeneratedView {
     ViewShape shape = ViewShape::Items;
     int columns = 8;  // Formulas: columns; MissingNames, MissingColumns: names; LongNames: length
+    IdPattern ids = IdPattern::Sequence;
+    bool descending = false;  // the view's entries list every note in descending ID order
 };
+
+// The IDs of `notes` notes in the pattern, ascending.
+std::vector<uint32_t> NoteIds(int notes, IdPattern pattern);
 
 // Writes a description of `notes` orders with the view. False when the file cannot be written.
 bool WriteDescription(const std::string& path, int notes, const GeneratedView& view);

@@ -38,9 +38,12 @@ const char kHelp[] =
     "(first and again);\n"
     "the host's peak memory against the loaded database; the time per note at each N; a formula\n"
     "cell in a view of 256 columns against 8; a text-list result of 16,384 and 65,535 entries;\n"
-    "@Unique and @Contains of 65,535 entries; and with --wine-host, the Windows host under Wine\n"
-    "at 100,000 notes against the native host (Wine and a display must be set up: scripts/bench\n"
-    "does it). The programs are taken from the folder of tabulor-bench. With --markdown, the\n"
+    "@Unique and @Contains of 65,535 entries; keys a file may choose against friendly ones, paired\n"
+    "(200,000 notes whose IDs share the note index's start places, and whose IDs a multiplicative\n"
+    "hash sends to a few places, in descending view order, each against IDs in sequence; @Unique\n"
+    "of 65,535 times whose raw bits are multiples of a standard set's bucket count); and with\n"
+    "--wine-host, the Windows host under Wine at 100,000 notes against the native host (Wine and\n"
+    "a display must be set up: scripts/bench does it). The programs are taken from the folder of tabulor-bench. With --markdown, the\n"
     "table and a line naming the machine, its load and the command also replace what stands\n"
     "between the two bench-figures marker lines of FILE (the README's).\n"
     "probe: loads the description and exports it to PAGE.html as the host does, and prints the\n"
@@ -49,7 +52,10 @@ const char kHelp[] =
     "formulas:COLUMNS, or for the load's warnings missing:NAMES (the mixed view and a formula\n"
     "naming NAMES items no note holds), missing-columns:COLUMNS (item columns of such items) or\n"
     "long-names:LENGTH (each note holds an item of its own name LENGTH characters long, and a\n"
-    "column names one no note holds).\n"
+    "column names one no note holds); then ,shared-start (note IDs that fold to a few places of\n"
+    "the note index's table) or ,small-products (IDs whose products with 2654435761 end in 19\n"
+    "bits below a few dozen: a multiplicative hash's few places), and ,descending (the view's\n"
+    "entries in descending ID order).\n"
     "allocations: the allocations of one cell of each formula of the mixed view.\n"
     "warnings: loads the description, then times the load's warnings pass apart (the index of\n"
     "its item names and the warnings, capped as the host prints them).\n";
@@ -79,7 +85,20 @@ std::string LoadAverage() {
     return cut == std::string::npos ? text : text.substr(0, cut);
 }
 
-bool ParseView(const std::string& text, GeneratedView& view) {
+// A shape, then the IDs' pattern and order if not the usual: "items,shared-start,descending".
+bool ParseView(std::string text, GeneratedView& view) {
+    for (std::size_t comma; (comma = text.rfind(',')) != std::string::npos; text.erase(comma)) {
+        std::string option = text.substr(comma + 1);
+        if (option == "shared-start") {
+            view.ids = IdPattern::SharedStart;
+        } else if (option == "small-products") {
+            view.ids = IdPattern::SmallProducts;
+        } else if (option == "descending") {
+            view.descending = true;
+        } else {
+            return false;
+        }
+    }
     if (text == "items") {
         view.shape = ViewShape::Items;
     } else if (text == "mixed") {
@@ -299,6 +318,49 @@ void MeasureWarnings(const Workspace& w, std::vector<WarningsCase>& cases, int r
     }
 }
 
+// ---- keys a file chooses, against friendly ones ----
+
+struct Paired {
+    double friendly = 0, chosen = 0;
+    double Ratio() const { return chosen / friendly; }
+};
+
+// Load and export of `notes` notes with the friendly IDs and with the chosen ones, in paired
+// runs, once both pages are seen to be the same.
+Paired LoadAndExport(const Workspace& w, int notes, const GeneratedView& friendly, const GeneratedView& chosen,
+                     int runs) {
+    const std::string friendlyFile = w.Path("friendly.json"), chosenFile = w.Path("chosen.json");
+    if (!WriteDescription(friendlyFile, notes, friendly) || !WriteDescription(chosenFile, notes, chosen)) {
+        Fail("cannot write the generated files in " + w.dir);
+    }
+    std::vector<double> friendlySeconds, chosenSeconds;
+    for (int r = 0; r < runs; ++r) {
+        ProbeResult a = Probe(friendlyFile, w.Path("friendly"));
+        ProbeResult b = Probe(chosenFile, w.Path("chosen"));
+        if (r == 0 && ReadFile(w.Path("friendly.html")) != ReadFile(w.Path("chosen.html"))) {
+            Fail("the pages of the chosen IDs and of the IDs in sequence differ");
+        }
+        friendlySeconds.push_back(a.loadSeconds + a.exportSeconds);
+        chosenSeconds.push_back(b.loadSeconds + b.exportSeconds);
+    }
+    for (const char* name : {"friendly.json", "chosen.json", "friendly.html", "chosen.html"}) {
+        std::filesystem::remove(w.Path(name));
+    }
+    return {Median(friendlySeconds), Median(chosenSeconds)};
+}
+
+Paired ListCells(const std::string& friendly, const std::string& chosen, int entries, int runs) {
+    int resultEntries = 0;
+    std::vector<double> friendlySeconds, chosenSeconds;
+    for (int r = 0; r < runs; ++r) {
+        friendlySeconds.push_back(ListCellSeconds(friendly, entries, 1, resultEntries));
+        chosenSeconds.push_back(ListCellSeconds(chosen, entries, 1, resultEntries));
+    }
+    return {Median(friendlySeconds), Median(chosenSeconds)};
+}
+
+const int kChosenNotes = 200000;
+
 const std::vector<int> kDefaultSizes = {10000, 100000, 1000000};
 
 // The scripts/bench command that gives a run of these options, for the figures' line.
@@ -452,6 +514,14 @@ int Run(const std::vector<std::string>& args) {
          shape(ViewShape::LongNames, 20000), "linear in items and names"},
     };
     MeasureWarnings(w, warningCases, slowRuns);
+    GeneratedView inSequence, sharedStart, descending, productsDescending;
+    sharedStart.ids = IdPattern::SharedStart;
+    descending.descending = productsDescending.descending = true;
+    productsDescending.ids = IdPattern::SmallProducts;
+    Paired clustered = LoadAndExport(w, kChosenNotes, inSequence, sharedStart, runs);
+    Paired products = LoadAndExport(w, kChosenNotes, descending, productsDescending, runs);
+    Paired strideTimes = ListCells("@Unique(Steps)", "@Unique(Strides)", 65535, runs);
+    fflush(stdout);
     std::string loadAfter = LoadAverage();
     if (workDir.empty()) {
         std::filesystem::remove_all(w.dir);
@@ -516,6 +586,19 @@ int Run(const std::vector<std::string>& args) {
                  c.loadSeconds),
             c.target);
     }
+    row(text("load and export, %d notes whose IDs share the note index's start places", kChosenNotes),
+        text("%.3f s, against %.3f s for IDs in sequence (%.2fx)", clustered.chosen, clustered.friendly,
+             clustered.Ratio()),
+        "<= 2x");
+    row(text("load and export, %d notes in descending view order, IDs a multiplicative hash sends to a few places",
+             kChosenNotes),
+        text("%.3f s, against %.3f s for IDs in sequence, descending too (%.2fx)", products.chosen, products.friendly,
+             products.Ratio()),
+        "<= 2x");
+    row("@Unique of 65,535 times whose raw bits are multiples of a standard set's bucket count",
+        text("%.4f s, against %.4f s for consecutive times (%.2fx)", strideTimes.chosen, strideTimes.friendly,
+             strideTimes.Ratio()),
+        "<= 2x");
     if (!wineRatio.empty()) {
         row(text("Windows build under Wine, %d notes, whole run", wineNotes),
             text("%.2fx the native run", Median(wineRatio)), "<= 2x");
@@ -558,8 +641,8 @@ int Main(int argc, char** argv) {
         GeneratedView view;
         int notes = std::atoi(args[0].c_str());
         if (notes <= 0 || !ParseView(args[1], view)) {
-            Fail("generate NOTES items|mixed|formulas:COLUMNS|missing:NAMES|missing-columns:COLUMNS|long-names:LENGTH "
-                 "DESCRIPTION [SQL]");
+            Fail("generate NOTES items|mixed|formulas:COLUMNS|missing:NAMES|missing-columns:COLUMNS|long-names:LENGTH"
+                 "[,shared-start|,small-products][,descending] DESCRIPTION [SQL]");
         }
         if (!WriteDescription(args[2], notes, view) || (args.size() == 4 && !WriteSql(args[3], notes))) {
             Fail("cannot write the generated files");

@@ -1,4 +1,8 @@
 // ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side tables.
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include "core_fixture.h"
 #include "notes_api.h"
 #include "notescore/database.h"
@@ -32,6 +36,51 @@ TEST_F(IdTableTest, ScanYieldsAscendingIdsOnceEachIncludingBit31) {
     }
     EXPECT_EQ(ScanAll(table), (std::vector<uint32_t>{0x10, 0x20, 0x30, 0x80000001u, 0x80000002u}));
     EXPECT_EQ(IdTableDestroy(table), 0);
+    EXPECT_AUDIT_CLEAN();
+}
+
+// IDs a hash of the IDs' own bits would send to a few places, in the orders that bring in the
+// table's set: each is new once, and the scan yields each once, ascending.
+TEST_F(IdTableTest, ChosenIdsInAnyOrderScanAscendingOnceEach) {
+    uint32_t inverse = 2654435761u;  // products with the multiplicative hash's constant end in few places
+    for (int i = 0; i < 5; ++i) {
+        inverse *= 2u - 2654435761u * inverse;
+    }
+    std::vector<uint32_t> smallProducts, powersOfTwo, lowBitsShared;
+    for (uint32_t i = 1; i <= 6000; ++i) {
+        smallProducts.push_back((((i % 1500) << 19) | (i / 1500)) * inverse);
+        powersOfTwo.push_back(i << 19);
+        lowBitsShared.push_back((i << 20) | 0x80000005u);
+    }
+    const struct {
+        const char* name;
+        std::vector<uint32_t> ids;
+    } patterns[] = {
+        {"products in few places", smallProducts},
+        {"products in few places, descending", [&] {
+             std::vector<uint32_t> ids = smallProducts;
+             std::sort(ids.rbegin(), ids.rend());
+             return ids;
+         }()},
+        {"multiples of 2^19, descending", std::vector<uint32_t>(powersOfTwo.rbegin(), powersOfTwo.rend())},
+        {"low bits shared, bit 31 set, descending", std::vector<uint32_t>(lowBitsShared.rbegin(), lowBitsShared.rend())},
+    };
+    for (const auto& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        uint32_t table = 0;
+        ASSERT_EQ(IdTableCreate(4, &table), 0);
+        std::set<uint32_t> model;
+        // Each ID twice, the second time when all are in: new the first time only.
+        for (int round = 0; round < 2; ++round) {
+            for (uint32_t id : pattern.ids) {
+                int32_t inserted = -1;
+                ASSERT_EQ(IdTableInsert(table, id, &inserted), 0);
+                ASSERT_EQ(inserted, model.insert(id).second ? 1 : 0) << "ID " << id << ", round " << round;
+            }
+        }
+        EXPECT_EQ(ScanAll(table), std::vector<uint32_t>(model.begin(), model.end()));
+        EXPECT_EQ(IdTableDestroy(table), 0);
+    }
     EXPECT_AUDIT_CLEAN();
 }
 

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
+#include <unordered_set>
 
 #include "formula_fixture.h"
 #include "notescore/formula.h"
+#include "notescore/status.h"
 
 namespace {
 
@@ -146,6 +150,40 @@ TEST(FormulaLongLists, UniqueKeepsTheFirstOfEachInOrder) {
               Bytes(Value::Times({formula_test::T("2004-06-01"), formula_test::T("13:45"),
                                   formula_test::T("2004-06-01 13:45")})));
     EXPECT_EQ(Bytes(Evaluate("@Unique(0:(-0):1)", note)), Bytes(Value::Numbers({0, 1})));
+}
+
+// Keys a plain hash of their bits would send to one place: multiples of a standard set's
+// bucket count, as times and as numbers' bits, each list holding every key twice; and NaNs,
+// which equal nothing (a list of them is no result a formula may give).
+TEST(FormulaLongLists, UniqueOfKeysChosenToCollideKeepsTheFirstOfEach) {
+    const std::size_t count = 30000;
+    const uint64_t stride = std::unordered_set<uint64_t>(2 * count).bucket_count();
+    std::vector<TimeDate> times, expectedTimes;
+    std::vector<double> numbers, expectedNumbers;
+    for (std::size_t round = 0; round < 2; ++round) {
+        for (std::size_t i = 1; i <= count; ++i) {
+            uint64_t bits = i * stride;
+            TimeDate t{{static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)}};
+            double d = 0;
+            std::memcpy(&d, &bits, sizeof d);
+            times.push_back(t);
+            numbers.push_back(d);
+            if (round == 0) {
+                expectedTimes.push_back(t);
+                expectedNumbers.push_back(d);
+            }
+        }
+    }
+    std::vector<double> nans(count, std::nan(""));
+
+    notescore::detail::StoredNote note;
+    formula_test::AddItem(note, "Times", Value::Times(times));
+    formula_test::AddItem(note, "Numbers", Value::Numbers(numbers));
+    formula_test::AddItem(note, "NaNs", Value::Numbers(nans));
+    EXPECT_EQ(Bytes(Evaluate("@Unique(Times)", note)), Bytes(Value::Times(expectedTimes)));
+    EXPECT_EQ(Bytes(Evaluate("@Unique(Numbers)", note)), Bytes(Value::Numbers(expectedNumbers)));
+    Value result;
+    EXPECT_EQ(notescore::EvaluateFormula("@Unique(NaNs)", &note, result, nullptr), notescore::ERR_FORMULA_EVALUATION);
 }
 
 }  // namespace

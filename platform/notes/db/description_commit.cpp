@@ -1,6 +1,7 @@
 // Checking a pending description's references, then creating what it describes.
 #include "description_commit.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 #include "db_state.h"
 #include "notescore/database.h"
 #include "notescore/timedate.h"
+#include "seeded_hash.h"
 
 namespace notescore::detail {
 
@@ -37,10 +39,14 @@ std::vector<NoteId> ResolveEntries(const PendingDescription& pending) {
         }
         return entries;
     }
-    std::unordered_set<NoteId> taken;
-    for (const EntryRef& ref : pending.entries) {
-        if (!ref.isCategoryLabel) {
-            taken.insert(ref.id);
+    // The IDs the file gives, hashed under the process's key: the file chooses them. Only a
+    // view with category entries needs them.
+    std::unordered_set<NoteId, SeededIntegerHash> taken;
+    if (std::any_of(pending.entries.begin(), pending.entries.end(), [](const EntryRef& ref) { return ref.isCategoryLabel; })) {
+        for (const EntryRef& ref : pending.entries) {
+            if (!ref.isCategoryLabel) {
+                taken.insert(ref.id);
+            }
         }
     }
     NoteId nextCategory = NOTEID_NOT_A_DOCUMENT | 1u;

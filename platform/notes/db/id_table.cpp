@@ -6,7 +6,8 @@
 // The IDs are kept in one sorted array. Inserts in ascending order, as a view sorted by
 // ID or a run of new notes gives them, just append; the first insert out of order brings
 // in a flat hash set, which from then on says whether an ID is new, and the array is sorted
-// again before the next scan step. No insert allocates a node.
+// again before the next scan step. No insert allocates a node. The set places IDs by a hash
+// keyed per process, so that no pattern of IDs crowds it.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -18,11 +19,12 @@
 #include "notescore/database.h"
 #include "notescore/status.h"
 #include "registry.h"
+#include "seeded_hash.h"
 
 namespace notescore {
 namespace {
 
-// Open addressing on the IDs themselves; 0 marks an empty slot, so ID 0 has a flag.
+// Open addressing, at most half full; 0 marks an empty slot, so ID 0 has a flag.
 class IdSet {
 public:
     // True when id was not in the set.
@@ -47,7 +49,7 @@ public:
 private:
     std::size_t SlotOf(uint32_t id) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t i = static_cast<std::size_t>(id * 2654435761u) & mask;
+        std::size_t i = static_cast<std::size_t>(detail::SeededHash(id)) & mask;
         while (slots_[i] != 0 && slots_[i] != id) {
             i = (i + 1) & mask;
         }

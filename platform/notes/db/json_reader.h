@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "seeded_hash.h"
 #include "utf8_text.h"
 
 namespace notescore::detail {
@@ -86,7 +87,7 @@ private:
         bool checkKeys = true;
         std::size_t keyCount = 0;
         std::vector<std::string> keys;        // objects: the first keys, slots reused
-        std::unordered_set<std::string> many;  // objects with many keys: all of them
+        std::unordered_set<std::string, SeededTextHash> many;  // objects with many keys: all of them
     };
 
     // The byte at pos_ + ahead, reading more of the file when needed; '\0' past the end.

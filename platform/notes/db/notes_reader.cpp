@@ -9,6 +9,7 @@
 
 #include "db_state.h"
 #include "item_value_reader.h"
+#include "seeded_hash.h"
 #include "utf8_text.h"
 
 namespace notescore::detail {
@@ -153,7 +154,7 @@ private:
     DescriptionReader& in_;
     ItemValueReader values_;
     std::vector<StagedItem> items_;  // the items of the note being read
-    std::unordered_map<std::string, std::size_t> lowerNames_;  // of a note with many items
+    std::unordered_map<std::string, std::size_t, SeededTextHash> lowerNames_;  // of a note with many items
 };
 
 }  // namespace

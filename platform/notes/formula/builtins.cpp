@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -14,6 +15,7 @@
 #include "note_model.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
+#include "seeded_hash.h"
 #include "text_functions.h"
 #include "text_match.h"
 #include "time_math.h"
@@ -469,28 +471,60 @@ Status Extreme(const Call& call, bool max, Value& out) {
 }
 
 // The entries in the order of their first occurrence, each once: equal by the key's
-// equality and hash (text compared byte for byte, so case counts).
+// equality (text compared byte for byte, so case counts). The set's hash turns keyed once a
+// bucket is crowded (seeded_hash.h), so that no list can make it quadratic; an entry that
+// equals nothing, not even itself (a NaN), is kept each time without entering the set, where
+// every such entry would lie in one place.
 template <typename T, typename Key, typename Hash>
-std::vector<T> Distinct(const std::vector<T>& list, Key key, Hash hash) {
+std::vector<T> Distinct(const std::vector<T>& list, Key key, Hash) {
     using K = decltype(key(list.front()));
-    std::unordered_set<K, Hash> seen(list.size(), hash);
+    std::unordered_set<K, Hash> seen(list.size());
     std::vector<T> result;
     for (const T& entry : list) {
-        if (seen.insert(key(entry)).second) {
+        K k = key(entry);
+        if (!(k == k)) {
             result.push_back(entry);
+        } else if (seen.insert(k).second) {
+            result.push_back(entry);
+            detail::RehashIfCrowded(seen, k);
         }
     }
     return result;
 }
 
-struct NumberHash {
-    // 0 and -0 are equal, so they hash alike; a NaN equals nothing and is kept each time.
-    std::size_t operator()(double d) const { return std::hash<double>()(d == 0 ? 0.0 : d); }
+// 0 and -0 are equal, so they hash alike.
+struct PlainNumberHash {
+    std::size_t operator()(double d) const noexcept { return std::hash<double>()(d == 0 ? 0.0 : d); }
 };
 
-struct TimeHash {
-    std::size_t operator()(uint64_t bits) const { return std::hash<uint64_t>()(bits); }
+struct KeyedNumberHash {
+    std::size_t operator()(double d) const noexcept {
+        uint64_t bits = 0;
+        d = d == 0 ? 0.0 : d;
+        std::memcpy(&bits, &d, sizeof bits);
+        return detail::SeededIntegerHash()(bits);
+    }
 };
+
+using NumberHash = detail::GuardedHash<PlainNumberHash, KeyedNumberHash>;
+using TimeHash = detail::GuardedHash<std::hash<uint64_t>, detail::SeededIntegerHash>;
+
+// A text with its plain hash, worked out once: the set walks a bucket by the hashes of its keys.
+struct TextKey {
+    std::string_view text;
+    std::size_t plain;
+    bool operator==(const TextKey& other) const { return text == other.text; }
+};
+
+struct PlainTextHash {
+    std::size_t operator()(const TextKey& key) const noexcept { return key.plain; }
+};
+
+struct KeyedTextHash {
+    std::size_t operator()(const TextKey& key) const noexcept { return detail::SeededTextHash()(key.text); }
+};
+
+using TextHash = detail::GuardedHash<PlainTextHash, KeyedTextHash>;
 
 Status Unique(const Call& call, Value& out) {
     Value value;
@@ -499,8 +533,10 @@ Status Unique(const Call& call, Value& out) {
     }
     switch (KindOf(value)) {
         case Kind::Text:
-            return SetTexts(out, Distinct(value.texts, [](const std::string& t) { return std::string_view(t); },
-                                          std::hash<std::string_view>()));
+            return SetTexts(out, Distinct(value.texts, [](const std::string& t) {
+                return TextKey{t, std::hash<std::string_view>()(t)};
+            },
+                                          TextHash()));
         case Kind::Number:
             return SetNumbers(out, Distinct(value.numbers, [](double d) { return d; }, NumberHash()));
         case Kind::Time:

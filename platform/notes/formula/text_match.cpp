@@ -8,6 +8,8 @@
 #include <deque>
 #include <unordered_map>
 
+#include "seeded_hash.h"
+
 namespace notescore::formula {
 namespace {
 
@@ -128,18 +130,21 @@ private:
 
     uint32_t ChildOrNew(uint32_t node, unsigned char byte) {
         auto [it, added] = edges_.emplace(Key(node, byte), static_cast<uint32_t>(nodes_.size()));
+        const uint32_t child = it->second;
         if (added) {
-            Node child;
-            child.byte = byte;
-            child.nextSibling = nodes_[node].firstChild;
-            nodes_[node].firstChild = it->second;
-            nodes_.push_back(child);
+            Node made;
+            made.byte = byte;
+            made.nextSibling = nodes_[node].firstChild;
+            nodes_[node].firstChild = child;
+            nodes_.push_back(made);
+            detail::RehashIfCrowded(edges_, Key(node, byte));
         }
-        return it->second;
+        return child;
     }
 
     std::vector<Node> nodes_;
-    std::unordered_map<uint64_t, uint32_t> edges_;  // (node, byte) -> child
+    // (node, byte) -> child. The needles choose the pairs: the hash turns keyed when they crowd it.
+    std::unordered_map<uint64_t, uint32_t, detail::GuardedHash<std::hash<uint64_t>, detail::SeededIntegerHash>> edges_;
 };
 
 }  // namespace
