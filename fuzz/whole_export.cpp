@@ -18,7 +18,7 @@
 
 #include "export/column_table.h"
 #include "export/export_run.h"
-#include "export/page_pieces.h"
+#include "page_pieces.h"
 #include "notes_api.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"

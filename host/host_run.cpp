@@ -24,6 +24,7 @@
 #include "out_of_memory.h"
 #include "page_file.h"
 #include "page_kind.h"
+#include "page_pieces.h"
 #include "product.h"
 #include "progress_line.h"
 #include "resource.h"
@@ -38,8 +39,8 @@ namespace {
 using ExportViewFn = Status(NOTESAPI*)(void* view, uint16_t unused1, uint32_t module, uint32_t unused2,
                                        char* fileName);
 
-// Room the filter needs after the name: ".html" and the terminator.
-constexpr std::size_t kExtensionRoom = 5;
+// Room the filter needs after the name for the page's extension (the terminator has its own).
+constexpr std::size_t kExtensionRoom = sizeof(PAGE_FILE_SUFFIX) - 1;
 
 void Say(const std::string& text) {
     std::fprintf(stderr, "tabulor-host: %s\n", text.c_str());
@@ -215,7 +216,7 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     }
 
     // A page that cannot be written as a file is refused before anything is loaded.
-    const std::string pageName = FileNameForFilter(options) + ".html";
+    const std::string pageName = FileNameForFilter(options) + PAGE_FILE_SUFFIX;
     PageJudgement judged = JudgePage(pageName);
     if (judged.kind == PageKind::Refused) {
         Say("the page " + pageName + " cannot be written there: " + judged.why);

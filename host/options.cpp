@@ -3,6 +3,7 @@
 
 #include "exit_status.h"
 #include "module.h"
+#include "page_pieces.h"
 
 namespace host {
 namespace {
@@ -137,8 +138,8 @@ std::string FileNameForFilter(const Options& options) {
             name.resize(name.size() - 5);
         }
     }
-    if (EndsWith(name, ".html")) {
-        name.resize(name.size() - 5);
+    if (EndsWith(name, PAGE_FILE_SUFFIX)) {
+        name.resize(name.size() - (sizeof(PAGE_FILE_SUFFIX) - 1));
     }
     return name;
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "export/page_pieces.h"
+#include "page_pieces.h"
 #include "page_kind.h"
 
 #if defined(_WIN32)

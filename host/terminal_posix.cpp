@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "export/page_pieces.h"
+#include "page_pieces.h"
 #include "terminal.h"
 
 namespace host {

@@ -11,6 +11,7 @@
 #include "notes_api.h"
 #include "output_stream.h"
 #include "page_output.h"
+#include "page_pieces.h"
 #include "ui/report_message.h"
 #include "resource.h"
 
@@ -23,7 +24,6 @@ uint16_t ExportScope = EXPORT_SCOPE_ALL;
 #define VIEW_COLUMN_COUNT 64
 #define VIEW_COLUMN_ARRAY 66
 
-static const char PageFileSuffix[] = ".html";
 
 /* A collection read: move one entry on from the position, then return up to 65,535 note IDs. */
 #define COLLECTION_POSITION_SIZE 132
@@ -166,7 +166,7 @@ Status RunExport(const void* viewRecord, uint32_t module, char* fileName) {
     uint16_t count;
     Status status;
 
-    strcat(fileName, PageFileSuffix);
+    strcat(fileName, PAGE_FILE_SUFFIX);
     status = CheckViewRecord(view, module);
     if (status != 0) {
         return status;

@@ -1,10 +1,15 @@
-/* The pieces of markup and fixed text that make up the page, each written once. The page is
- * the pieces one after another, with nothing between them. They are string literals, so the
- * pieces that always follow one another are joined at compile time and written whole. */
+/* The pieces of markup and fixed text that make up the page, each written once, and the
+ * extension the page's file name gets. The page is the pieces one after another, with
+ * nothing between them. They are string literals, so the pieces that always follow one
+ * another are joined at compile time and written whole. The filter writes them; the host
+ * reads a page back by them. */
 #ifndef TABULOR_PAGE_PIECES_H
 #define TABULOR_PAGE_PIECES_H
 
 #include "product.h"
+
+/* Appended to the file name the user gave: the page is that name with this extension. */
+#define PAGE_FILE_SUFFIX ".html"
 
 #define PAGE_FONT_START "<font color='#4169E1'>"
 #define PAGE_FONT_END "</font>"
