@@ -21,6 +21,10 @@ uint32_t AllocBlock(Owner owner, const void* data, std::size_t size, std::string
 // result is laid out in its block without a copy.
 uint32_t AllocEmptyBlock(Owner owner, const char* label);
 
+// Remembers a lock of the block (OSLockHandle), so that the blocks locked last are looked
+// at first.
+void NoteLocked(uint32_t handle);
+
 // The bytes of a live block, or nullptr. For the core's own reads; no lock is taken.
 std::vector<uint8_t>* BlockBytes(uint32_t handle);
 
