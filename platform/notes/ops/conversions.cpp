@@ -1,4 +1,4 @@
-// Operations 205 NumberToText and 224 TimeToText. They write at most `max` characters and
+// The number and time conversions: 205 NumberToText and 224 TimeToText. They write at most `max` characters and
 // no NUL, and give the count through `length`; they never fail for lack of room: a number
 // falls back to scientific form and is cut to `max` if even that is longer.
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "notes_api.h"
 #include "notescore/status.h"
 #include "notescore/timedate.h"
-#include "number_text.h"
+#include "format/number_text.h"
 
 using namespace notescore;
 
@@ -26,6 +26,7 @@ Status PutText(const std::string& text, char* buffer, uint16_t max, uint16_t* le
 
 extern "C" {
 
+// 205 NumberToText: the number as the format writes it.
 Status NOTESAPI NumberToText(const void* /*settings*/, const NumberFormat* format, const double* number, char* buffer,
                              uint16_t max, uint16_t* length) {
     return detail::FailingWithoutMemory([&]() -> Status {
@@ -45,6 +46,7 @@ Status NOTESAPI NumberToText(const void* /*settings*/, const NumberFormat* forma
     });
 }
 
+// 224 TimeToText: the time as the format writes it (the default format when none is given).
 Status NOTESAPI TimeToText(const void* /*settings*/, const TimeFormat* format, const TimeDate* time, char* buffer,
                            uint16_t max, uint16_t* length) {
     return detail::FailingWithoutMemory([&]() -> Status {

@@ -1,4 +1,4 @@
-// Collection reads for the library: 2848 CollectionReadEntries reads a view's entries from a
+// The collection operation: 2848 CollectionReadEntries reads a view's entries from a
 // position onward.
 //
 // The 132-byte position record (all zero: before the first entry) holds, little-endian:
@@ -11,7 +11,7 @@
 
 #include "call_gate.h"
 #include "memory_guard.h"
-#include "db_state.h"
+#include "db/db_state.h"
 #include "memory_internal.h"
 #include "notes_api.h"
 #include "notescore/status.h"
@@ -57,6 +57,8 @@ void WritePosition(uint8_t* record, uint16_t collection, uint32_t current) {
 
 extern "C" {
 
+// 2848 CollectionReadEntries: moves skipCount entries on from the position, then returns up to
+// returnCount note IDs in a buffer; signal 0x20 while entries remain.
 Status NOTESAPI CollectionReadEntries(uint16_t collection, void* position, uint16_t skipNavigator, uint32_t skipCount,
                                       uint16_t returnNavigator, uint32_t returnCount, uint32_t returnMask,
                                       uint32_t* buffer, uint16_t* bufferLength, uint32_t* skipped, uint32_t* returned,
