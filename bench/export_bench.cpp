@@ -20,7 +20,7 @@
 #include "export/export_run.h"
 #include "notescore/audit.h"
 #include "notescore/database.h"
-#include "notescore/host_records.h"
+#include "host_records.h"
 #include "notescore/timedate.h"
 #include "notescore/value.h"
 #include "ui/report_message.h"
@@ -58,7 +58,7 @@ struct GeneratedView {
     uint32_t database = 0;
     uint16_t collection = 0;
     uint32_t selection = 0;
-    notescore::HostColumns columns;
+    host::HostColumns columns;
 
     GeneratedView(int notes, bool selectAll) {
         notescore::ResetCore();
@@ -96,13 +96,13 @@ void BM_ExportView(benchmark::State& state) {
     const int notes = static_cast<int>(state.range(0));
     const bool selected = state.range(1) == EXPORT_SCOPE_SELECTED;
     GeneratedView view(notes, selected);
-    notescore::ViewRecordFields fields;
+    host::ViewRecordFields fields;
     fields.database = view.database;
     fields.collection = view.collection;
     fields.selection = view.selection;
     fields.columnCount = view.columns.Count();
     fields.columnArray = view.columns.ArrayHandle();
-    std::vector<uint8_t> record = notescore::BuildViewRecord(fields);
+    std::vector<uint8_t> record = host::BuildViewRecord(fields);
     std::string base = (std::filesystem::temp_directory_path() / ("tabulor-bench-" + std::to_string(getpid()))).string();
     MessageRoutine = nullptr;
     const double peakBefore = PeakRssMiB();

@@ -24,7 +24,7 @@
 #include "notescore/database.h"
 #include "notescore/description.h"
 #include "notescore/faults.h"
-#include "notescore/host_records.h"
+#include "host_records.h"
 #include "notescore/timedate.h"
 #include "ui/report_message.h"
 #include "win32emu/resources.h"
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     {
-        notescore::HostColumns columns;
+        host::HostColumns columns;
         notescore::FormulaError error;
         if (!columns.Build(loaded.columns, &error)) {
             Broken("a formula that loaded does not compile for the descriptors");
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MessageRoutine = reinterpret_cast<MessageRoutineFn>(OSGetMessageRoutine(MESSAGE_ROUTINE_CODE));
         // The last byte picks the scope, so both are reached from any description.
         ExportScope = (size > 0 && (data[size - 1] & 1) != 0) ? EXPORT_SCOPE_SELECTED : EXPORT_SCOPE_ALL;
-        std::vector<uint8_t> view = notescore::BuildViewRecord(loaded, columns);
+        std::vector<uint8_t> view = host::BuildViewRecord(loaded, columns);
         const std::string base = (folder.path / "page").string();
         std::vector<char> name(base.begin(), base.end());
         name.resize(base.size() + 8, '\0');

@@ -7,7 +7,7 @@
 
 #include "notes_types.h"
 #include "notescore/activity.h"
-#include "notescore/host_records.h"
+#include "host_records.h"
 #include "notescore/item_name_index.h"
 
 namespace host {

@@ -26,7 +26,7 @@ bool PreparedView::Prepare(const std::string& descriptionPath, std::string& erro
         error = descriptionPath + ": the column descriptors cannot be built: " + formulaError.message;
         return false;
     }
-    record_ = notescore::BuildViewRecord(loaded_, columns_);
+    record_ = host::BuildViewRecord(loaded_, columns_);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "notescore/description.h"
-#include "notescore/host_records.h"
+#include "host_records.h"
 
 namespace host {
 
@@ -33,7 +33,7 @@ private:
     bool loadedOk_ = false;
     bool outOfMemory_ = false;
     notescore::LoadedDescription loaded_;
-    notescore::HostColumns columns_;
+    host::HostColumns columns_;
     std::vector<uint8_t> record_;
 };
 

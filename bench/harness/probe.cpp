@@ -12,7 +12,7 @@
 
 #include "notescore/database.h"
 #include "notescore/description.h"
-#include "notescore/host_records.h"
+#include "host_records.h"
 #include "resource.h"
 #include "win32emu/scripted_user.h"
 
@@ -69,13 +69,13 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
     result.loadSeconds = Now() - start;
     result.databaseMiB = AnonymousMiB() - memoryBefore;
 
-    notescore::HostColumns columns;
+    host::HostColumns columns;
     notescore::FormulaError formulaError;
     if (!columns.Build(loaded.columns, &formulaError)) {
         result.why = formulaError.message;
         return result;
     }
-    std::vector<uint8_t> record = notescore::BuildViewRecord(loaded, columns);
+    std::vector<uint8_t> record = host::BuildViewRecord(loaded, columns);
 
     void* module = dlopen(filterPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {

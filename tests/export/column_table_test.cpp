@@ -36,7 +36,7 @@ protected:
     // A handle field of descriptor i.
     uint32_t DescriptorHandle(uint16_t i, std::size_t offset) {
         std::vector<uint8_t> bytes = notescore::BlockContents(columns.ArrayHandle());
-        return notescore::ReadU32(bytes.data() + i * notescore::kColDescSize + offset);
+        return notescore::ReadU32(bytes.data() + i * host::kColDescSize + offset);
     }
 
     static bool NothingLocked() {
@@ -91,10 +91,10 @@ TEST_F(ColumnTableTest, ACountOfZeroLeavesEveryRecordAsItWas) {
 TEST_F(ColumnTableTest, ZeroLengthsMeanNoTextWhateverTheHandles) {
     FillWithLeftovers();
     uint32_t text = notescore::HostAllocText("should not be read");
-    std::vector<uint8_t> descriptor(notescore::kColDescSize, 0);
-    notescore::PutU32(descriptor.data() + 6, text);
-    notescore::PutU32(descriptor.data() + 12, text);
-    notescore::PutU32(descriptor.data() + 18, text);
+    std::vector<uint8_t> descriptor(host::kColDescSize, 0);
+    host::PutU32(descriptor.data() + 6, text);
+    host::PutU32(descriptor.data() + 12, text);
+    host::PutU32(descriptor.data() + 18, text);
     uint32_t array = notescore::HostAllocBlock(descriptor.data(), descriptor.size());
     notescore::StartTrace();
     ASSERT_EQ(LoadColumnTable(array, 1), 0);
@@ -131,9 +131,9 @@ TEST_F(ColumnTableTest, AFormulaThatCannotBeDecompiledGetsTheFailureText) {
     // A damaged compiled block fails to decompile by itself.
     uint8_t garbage[] = {0xDE, 0xAD, 0xBE, 0xEF, 0, 0, 0, 0};
     uint32_t damaged = notescore::HostAllocBlock(garbage, sizeof(garbage));
-    std::vector<uint8_t> descriptor(notescore::kColDescSize, 0);
-    notescore::PutU16(descriptor.data() + 16, sizeof(garbage));
-    notescore::PutU32(descriptor.data() + 18, damaged);
+    std::vector<uint8_t> descriptor(host::kColDescSize, 0);
+    host::PutU16(descriptor.data() + 16, sizeof(garbage));
+    host::PutU32(descriptor.data() + 18, damaged);
     uint32_t array = notescore::HostAllocBlock(descriptor.data(), descriptor.size());
     ASSERT_EQ(LoadColumnTable(array, 1), 0);
     EXPECT_EQ(ColumnTable.columns[0].formulaText, kDecompileFailure);

@@ -26,7 +26,7 @@
 #include "notescore/audit.h"
 #include "notescore/database.h"
 #include "notescore/faults.h"
-#include "notescore/host_records.h"
+#include "host_records.h"
 #include "notescore/memory.h"
 #include "notescore/timedate.h"
 #include "notescore/value.h"
@@ -199,14 +199,14 @@ protected:
         ASSERT_NE(selection, 0u);
     }
 
-    notescore::ViewRecordFields Fields() {
+    host::ViewRecordFields Fields() {
         if (collection == 0) {
             SetView(notescore::NoteIds(db));
         }
         if (selection == 0) {
             SetSelection({});
         }
-        notescore::ViewRecordFields fields;
+        host::ViewRecordFields fields;
         fields.database = db;
         fields.collection = collection;
         fields.selection = selection;
@@ -219,8 +219,8 @@ protected:
 
     Outcome Run() { return Run(Fields()); }
 
-    Outcome Run(const notescore::ViewRecordFields& fields) {
-        std::vector<uint8_t> view = notescore::BuildViewRecord(fields);
+    Outcome Run(const host::ViewRecordFields& fields) {
+        std::vector<uint8_t> view = host::BuildViewRecord(fields);
         std::vector<char> name(4096, '\0');
         std::string given = (dir / baseName).string();
         std::copy(given.begin(), given.end(), name.begin());
@@ -242,7 +242,7 @@ protected:
     uint16_t collection = 0;
     uint32_t selection = 0;
     uint32_t module = 0;
-    notescore::HostColumns columns;
+    host::HostColumns columns;
 };
 
 }  // namespace exporttest

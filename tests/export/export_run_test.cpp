@@ -132,7 +132,7 @@ TEST_F(ExportRunTest, ABadViewRecordTouchesNoFile) {
             if (pageExists) {
                 std::ofstream(PagePath()) << "earlier page";
             }
-            notescore::ViewRecordFields fields = Fields();
+            host::ViewRecordFields fields = Fields();
             if (c.zeroSelection) fields.selection = 0;
             if (c.zeroDatabase) fields.database = 0;
             fields.columnCount = c.columnCount;

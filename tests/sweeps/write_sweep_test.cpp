@@ -51,7 +51,7 @@ protected:
     // that byte, and checks each run against the clean page. Returns how many runs were made.
     template <typename Swept>
     std::size_t SweepWrites(const std::string& page, Swept swept) {
-        const std::vector<uint8_t> view = notescore::BuildViewRecord(Fields());
+        const std::vector<uint8_t> view = host::BuildViewRecord(Fields());
         const std::string given = (dir / baseName).string();
         const std::vector<std::string> once = {Message(MSG_WRITE_OUTPUT_FILE)};
         unsigned failures = 0;

@@ -167,7 +167,7 @@ TEST_F(ExportViewTest, HelpCommandOpensTheHelpDialog) {
 TEST_F(ExportViewTest, HiddenHelpButtonCannotBeClicked) {
     ThreeDocumentsTwoSelected();
     win32emu::SetScript({AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_HELP)}}});
-    std::vector<uint8_t> view = notescore::BuildViewRecord(Fields());
+    std::vector<uint8_t> view = host::BuildViewRecord(Fields());
     char name[512] = {};
     std::string given = (dir / baseName).string();
     given.copy(name, given.size());
@@ -232,10 +232,10 @@ TEST_F(ExportViewTest, FocusAndOwnersOfTheDialogs) {
 // run's messages come from the filter's string table through it.
 TEST_F(ExportViewTest, MessagesGoThroughTheRoutineBoundAtTheStart) {
     ThreeDocumentsTwoSelected();
-    notescore::ViewRecordFields fields = Fields();
+    host::ViewRecordFields fields = Fields();
     fields.database = 0;
     win32emu::SetScript({AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_OK)}}});
-    std::vector<uint8_t> view = notescore::BuildViewRecord(fields);
+    std::vector<uint8_t> view = host::BuildViewRecord(fields);
     char name[512] = {};
     std::string given = (dir / baseName).string();
     given.copy(name, given.size());

@@ -81,7 +81,7 @@ protected:
     // ExportView as the client calls it, with the user playing the script.
     Outcome Export(std::vector<DialogScript> script) {
         win32emu::SetScript(std::move(script));
-        std::vector<uint8_t> view = notescore::BuildViewRecord(Fields());
+        std::vector<uint8_t> view = host::BuildViewRecord(Fields());
         std::vector<char> name(4096, '\0');
         std::string given = (dir / baseName).string();
         std::copy(given.begin(), given.end(), name.begin());

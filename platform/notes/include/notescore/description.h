@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "notescore/host_records.h"
+#include "notescore/column_def.h"
 
 namespace notescore {
 

@@ -1,5 +1,5 @@
 // The records a host hands to the filter, laid out byte for byte: the 48-byte column
-// descriptors behind one memory handle, and the view record.
+// descriptors behind one memory handle of the core's, and the view record.
 //
 // Column descriptor (little-endian, unaligned):
 //   0  uint32 flags (bit 8, 0x100: the column shows numbers as fixed, no decimals, separated)
@@ -19,22 +19,18 @@
 #include <vector>
 
 #include "notes_types.h"
+#include "notescore/column_def.h"
+#include "notescore/description.h"
 #include "notescore/formula.h"
 
-namespace notescore {
+namespace host {
+
+using notescore::ColumnDef;
+using notescore::FormulaError;
+using notescore::kColumnFlagFixedNumbers;
 
 constexpr std::size_t kColDescSize = 48;
 constexpr std::size_t kViewDataSize = 72;
-constexpr uint32_t kColumnFlagFixedNumbers = 0x100;
-
-struct ColumnDef {
-    std::string title;
-    std::string itemName;
-    std::string formula;  // source; compiled when the descriptors are built
-    uint32_t flags = 0;
-    NumberFormat numberFormat{};
-    TimeFormat timeFormat{};
-};
 
 // The descriptor array of a view and every block it refers to, all owned by the host.
 // Frees them when destroyed.
@@ -69,14 +65,12 @@ struct ViewRecordFields {
 // The view record's bytes, each field at its offset.
 std::vector<uint8_t> BuildViewRecord(const ViewRecordFields& fields);
 
-struct LoadedDescription;  // notescore/description.h
-
 // The view record a host hands the filter for a loaded description whose column descriptors
 // are built in columns.
-std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const HostColumns& columns);
+std::vector<uint8_t> BuildViewRecord(const notescore::LoadedDescription& loaded, const HostColumns& columns);
 
 // Little-endian field writers for any record a host lays out.
 void PutU16(uint8_t* at, uint16_t value);
 void PutU32(uint8_t* at, uint32_t value);
 
-}  // namespace notescore
+}  // namespace host

@@ -9,10 +9,10 @@
 
 #include "json_reader.h"
 #include "note_arena.h"
-#include "note_index.h"
+#include "db/note_index.h"
 #include "note_model.h"
 #include "notescore/description.h"
-#include "notescore/host_records.h"
+#include "notescore/column_def.h"
 
 namespace notescore::detail {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db_state.h"
+#include "db/db_state.h"
 #include "item_value_reader.h"
 #include "seeded_hash.h"
 #include "utf8_text.h"

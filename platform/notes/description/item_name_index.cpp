@@ -12,7 +12,7 @@
 #include <cstring>
 #include <random>
 
-#include "db_state.h"
+#include "db/db_state.h"
 #include "utf8_text.h"
 
 namespace notescore {

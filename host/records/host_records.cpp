@@ -1,12 +1,18 @@
 // Laying out the column descriptors and the view record a host hands the filter.
-#include "notescore/host_records.h"
+#include "host_records.h"
 
 #include <cstring>
 
 #include "notescore/description.h"
 #include "notescore/memory.h"
 
-namespace notescore {
+namespace host {
+
+using notescore::BlockContents;
+using notescore::HostAllocBlock;
+using notescore::HostAllocText;
+using notescore::HostCompileFormula;
+using notescore::HostFreeBlock;
 
 void PutU16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -56,15 +62,15 @@ bool HostColumns::Build(const std::vector<ColumnDef>& columns, FormulaError* err
             PutU32(d + 12, blocks_.back());
         }
         if (!column.formula.empty()) {
-            uint32_t compiled = HostCompileFormula(column.formula, error);
-            if (compiled == 0) {
+            uint32_t block = HostCompileFormula(column.formula, error);
+            if (block == 0) {
                 Release();
                 return false;
             }
-            blocks_.push_back(compiled);
-            std::size_t length = BlockContents(compiled).size();
+            blocks_.push_back(block);
+            std::size_t length = BlockContents(block).size();
             PutU16(d + 16, static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length));
-            PutU32(d + 18, compiled);
+            PutU32(d + 18, block);
         }
         std::memcpy(d + 34, column.numberFormat.bytes, 4);
         std::memcpy(d + 38, column.timeFormat.bytes, 4);
@@ -84,7 +90,7 @@ std::vector<uint8_t> BuildViewRecord(const ViewRecordFields& fields) {
     return record;
 }
 
-std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const HostColumns& columns) {
+std::vector<uint8_t> BuildViewRecord(const notescore::LoadedDescription& loaded, const HostColumns& columns) {
     ViewRecordFields fields;
     fields.database = loaded.database;
     fields.collection = loaded.collection;
@@ -94,4 +100,4 @@ std::vector<uint8_t> BuildViewRecord(const LoadedDescription& loaded, const Host
     return BuildViewRecord(fields);
 }
 
-}  // namespace notescore
+}  // namespace host

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "db_state.h"
+#include "db/db_state.h"
 #include "notescore/database.h"
 #include "notescore/timedate.h"
 #include "seeded_hash.h"
