@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         host::HostColumns columns;
         notescore::FormulaError error;
-        if (!columns.Build(loaded.columns, &error)) {
+        if (!columns.Build(loaded.columns, &error, &loaded.compiledFormulas)) {
             Broken("a formula that loaded does not compile for the descriptors");
         }
         notescore::BindMessageRoutine(&IgnoreMessage);

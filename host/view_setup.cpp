@@ -22,7 +22,7 @@ bool PreparedView::Prepare(const std::string& descriptionPath, std::string& erro
     }
     loadedOk_ = true;
     notescore::FormulaError formulaError;
-    if (!columns_.Build(loaded_.columns, &formulaError)) {
+    if (!columns_.Build(loaded_.columns, &formulaError, &loaded_.compiledFormulas)) {
         error = descriptionPath + ": the column descriptors cannot be built: " + formulaError.message;
         return false;
     }

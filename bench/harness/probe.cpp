@@ -71,7 +71,7 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
 
     host::HostColumns columns;
     notescore::FormulaError formulaError;
-    if (!columns.Build(loaded.columns, &formulaError)) {
+    if (!columns.Build(loaded.columns, &formulaError, &loaded.compiledFormulas)) {
         result.why = formulaError.message;
         return result;
     }

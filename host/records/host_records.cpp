@@ -41,7 +41,8 @@ void HostColumns::Release() {
     count_ = 0;
 }
 
-bool HostColumns::Build(const std::vector<ColumnDef>& columns, FormulaError* error) {
+bool HostColumns::Build(const std::vector<ColumnDef>& columns, FormulaError* error,
+                        const std::vector<std::vector<uint8_t>>* compiled) {
     Release();
     // Room for every block first, so that no push can throw with a block in hand (the
     // destructor frees the blocks of a build that threw).
@@ -62,7 +63,11 @@ bool HostColumns::Build(const std::vector<ColumnDef>& columns, FormulaError* err
             PutU32(d + 12, blocks_.back());
         }
         if (!column.formula.empty()) {
-            uint32_t block = HostCompileFormula(column.formula, error);
+            // The load's compile is taken as it stands: a formula is compiled once.
+            const std::vector<uint8_t>* given =
+                compiled != nullptr && i < compiled->size() && !(*compiled)[i].empty() ? &(*compiled)[i] : nullptr;
+            uint32_t block = given == nullptr ? HostCompileFormula(column.formula, error)
+                                              : HostAllocBlock(given->data(), given->size(), "compiled formula");
             if (block == 0) {
                 Release();
                 return false;

@@ -41,8 +41,10 @@ public:
     HostColumns& operator=(const HostColumns&) = delete;
     ~HostColumns();
 
-    // Builds the array; false (error filled) when a formula does not compile.
-    bool Build(const std::vector<ColumnDef>& columns, FormulaError* error = nullptr);
+    // Builds the array; false (error filled) when a formula does not compile. compiled, when
+    // given, holds each column's formula already compiled (empty: compile the source).
+    bool Build(const std::vector<ColumnDef>& columns, FormulaError* error = nullptr,
+               const std::vector<std::vector<uint8_t>>* compiled = nullptr);
 
     uint32_t ArrayHandle() const { return array_; }
     uint16_t Count() const { return count_; }

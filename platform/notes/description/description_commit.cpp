@@ -107,6 +107,7 @@ void Commit(PendingDescription& pending, LoadedDescription& out) {
     out.databaseTitle = std::move(pending.databaseTitle);
     out.viewTitle = std::move(pending.viewTitle);
     out.columns = std::move(pending.columns);
+    out.compiledFormulas = std::move(pending.compiledFormulas);
     out.columnPlaces = std::move(pending.columnPlaces);
 }
 

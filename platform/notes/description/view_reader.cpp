@@ -33,7 +33,8 @@ public:
                         in_.Fail(pos, "a view has at most 65,535 columns");
                     }
                     out.columnPlaces.emplace_back();
-                    out.columns.push_back(ReadColumn(out.columnPlaces.back()));
+                    out.compiledFormulas.emplace_back();
+                    out.columns.push_back(ReadColumn(out.columnPlaces.back(), out.compiledFormulas.back()));
                 }
             } else if (Key(key) == "entries") {
                 out.hasEntries = true;
@@ -65,8 +66,9 @@ public:
 private:
     static DescriptionPlace Place(const TextPos& pos) { return {pos.line, pos.column}; }
 
-    // The column, and in places where its members stand, for the warnings of the load.
-    ColumnDef ReadColumn(ColumnPlaces& places) {
+    // The column, and in places where its members stand, for the warnings of the load; its
+    // formula compiled in compiled.
+    ColumnDef ReadColumn(ColumnPlaces& places, std::vector<uint8_t>& compiled) {
         in_.ExpectKind(JsonKind::Object, "a column");
         json_.BeginObject();
         ColumnDef column;
@@ -87,8 +89,11 @@ private:
                 places.formula = Place(pos);
                 column.formula = in_.ReadNulFreeText("a column formula");
                 FormulaError formulaError;
-                if (!column.formula.empty() && CompileFormulaBytes(column.formula, &formulaError).empty()) {
-                    in_.Fail(pos, "the formula does not compile: " + formulaError.message);
+                if (!column.formula.empty()) {
+                    compiled = CompileFormulaBytes(column.formula, &formulaError);
+                    if (compiled.empty()) {
+                        in_.Fail(pos, "the formula does not compile: " + formulaError.message);
+                    }
                 }
             } else if (Key(key) == "flags") {
                 column.flags = static_cast<uint32_t>(in_.ReadInteger("column flags", 0, 0xFFFFFFFFu)) |

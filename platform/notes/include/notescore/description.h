@@ -32,6 +32,9 @@ struct LoadedDescription {
     std::string viewTitle;
     std::vector<ColumnDef> columns;
     std::vector<ColumnPlaces> columnPlaces;  // one for each column
+    // Each column's formula as the load compiled it to check it (empty: no formula), so
+    // that the host lays out its descriptors without compiling again.
+    std::vector<std::vector<uint8_t>> compiledFormulas;
 };
 
 struct DescriptionError {
