@@ -58,7 +58,9 @@ void BM_Evaluate(benchmark::State& state) {
 }
 BENCHMARK(BM_Evaluate);
 
-// One formula cell as the library computes it: 2040, 182, 2412, 2429, 182/183/143, 2413.
+// One formula cell as the library computes it: FormulaCompile (2040), OSLockHandle (182),
+// ComputeStart (2412), ComputeEvaluate (2429), the result locked, unlocked and freed
+// (182, 183 OSUnlockHandle, 143 OSFreeHandle), ComputeEnd (2413).
 void BM_CellThroughOperations(benchmark::State& state) {
     notescore::ResetCore();
     uint32_t database = notescore::CreateDatabase("bench");

@@ -1,8 +1,9 @@
 // The formula front end on any source text: it compiles or says why; what compiles
 // decompiles to a canonical source that compiles to the same bytes, and evaluates against a
-// note to a value or a status. The ordinal operations (2040, 2412, 2429, 2413), which keep
-// buffers and recent formulas from call to call, give the same status and result bytes as
-// a fresh evaluation, and leave nothing of theirs behind. Text from UTF-8 stays UTF-8.
+// note to a value or a status. The ordinal operations (2040 FormulaCompile, 2412
+// ComputeStart, 2429 ComputeEvaluate, 2413 ComputeEnd), which keep buffers and recent
+// formulas from call to call, give the same status and result bytes as a fresh evaluation,
+// and leave nothing of theirs behind. Text from UTF-8 stays UTF-8.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Cases timed inside the core, one formula cell driven through the operations as the row
 // writer drives them: compile, lock, start, evaluate, lock the result, read every entry of a
-// text-list result (2111), release everything.
+// text-list result (2111 TextListEntry), release everything.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The note arena: chunks taken from the system (large pages where it allows), handed out
+// as room for item lists, and given back all at once.
 #include "note_arena.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The JSON pull reader: tokens, strings checked as UTF-8 and unescaped, numbers, and the
+// line and column of each, over a text in memory or a file read in pieces.
 #include "json_reader.h"
 
 #include <algorithm>
