@@ -46,7 +46,7 @@ members_from() {
        inside && /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { exit }
        inside && /^\// { line = $0; sub(/\(.*/, "", line); m = $0; sub(/^[^(]*\(/, "", m); sub(/\).*/, "", m); print line "\t" m }' "$map" |
     while IFS=$'\t' read -r file member; do
-      [ "$(realpath "$file")" = "$archive" ] && echo "$member"
+      if [ "$(realpath "$file")" = "$archive" ]; then echo "$member"; fi
     done | sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 
