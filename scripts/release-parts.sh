@@ -159,7 +159,9 @@ write_notices() {
       echo
       notice_text "$notice"
     done
-  } | sed 's/$/\r/' >"$out"
+  } >"$out.lf"
+  sed 's/$/\r/' "$out.lf" >"$out"
+  rm "$out.lf"
 }
 
 # ---------------------------------------------------------------- bill of materials
