@@ -39,7 +39,8 @@ linked_toolchain_files() {
   } | while read -r file; do realpath "$file"; done | sort -u
 }
 
-# The archive members a link map shows were taken from ARCHIVE (a real path), space-separated.
+# The archive members a link map shows were taken from ARCHIVE (a real path), space-separated,
+# an import library's stubs as their count.
 members_from() {
   local map=$1 archive=$2
   awk '/^Archive member included/ { inside = 1; next }
@@ -47,7 +48,11 @@ members_from() {
        inside && /^\// { line = $0; sub(/\(.*/, "", line); m = $0; sub(/^[^(]*\(/, "", m); sub(/\).*/, "", m); print line "\t" m }' "$map" |
     while IFS=$'\t' read -r file member; do
       if [ "$(realpath "$file")" = "$archive" ]; then echo "$member"; fi
-    done | sort -u | tr '\n' ' ' | sed 's/ $//'
+    done | sort -u | awk '
+      # An import library gives one stub a function, plus a head and a tail: counted, not named.
+      /(h|t|s[0-9][0-9][0-9][0-9][0-9])\.o$/ { stubs++; next }
+      { names = names (names == "" ? "" : " ") $0 }
+      END { if (stubs) names = names (names == "" ? "" : " ") stubs " import stubs"; print names }'
 }
 
 # "package:architecture version" of each Debian package that owns one of the given files.
