@@ -101,7 +101,7 @@ compare_toolchain() {
   else
     echo "== ANOTHER TOOLCHAIN: the earlier build of this version in dist/ was made with other packages, so its"
     echo "   bytes need not be this build's (< the earlier build, > this one):"
-    diff <(toolchain_packages "$earlier") <(toolchain_packages "$now") | grep '^[<>]' | sed 's/^/     /'
+    diff <(toolchain_packages "$earlier") <(toolchain_packages "$now") | grep '^[<>]' | sed 's/^/     /' || true
   fi
 }
 
