@@ -14,8 +14,11 @@
 #define TABULOR_VERSION_TEXT TABULOR_STRINGIZE(TABULOR_VERSION_MAJOR) "." TABULOR_STRINGIZE(TABULOR_VERSION_MINOR)
 /* The version resource's version, with the build number the build derives from the commit
  * (TABULOR_VERSION_BUILD, in the generated build_number.h that only the resource script
- * includes), e.g. "2.0.312". The About box and the page keep the version text above. */
-#define TABULOR_VERSION_FULL_TEXT TABULOR_VERSION_TEXT "." TABULOR_STRINGIZE(TABULOR_VERSION_BUILD)
+ * includes), e.g. "2.0.312", and for a private build the commit after it, e.g.
+ * "2.0.312-g1a2b3c4d5e6f" (TABULOR_VERSION_SUFFIX). The About box and the page keep the
+ * version text above. */
+#define TABULOR_VERSION_FULL_TEXT \
+    TABULOR_VERSION_TEXT "." TABULOR_STRINGIZE(TABULOR_VERSION_BUILD) TABULOR_VERSION_SUFFIX
 #define TABULOR_SITE_HOST "korvane.example"
 #define TABULOR_SITE_URL "http://korvane.example/"
 

@@ -1,6 +1,6 @@
 # Sourced by scripts/release: the Windows Installer package of the release, built with wixl
 # from release/tabulor.wxs. Reads what scripts/release set: work (the build folder, with the
-# commit's source in source/), version, commit_time.
+# commit's source in source/), version, commit_time, maker and product.
 
 # A GUID made from a name (the form of RFC 4122's version 5: SHA-1, the variant bits set),
 # so that the same name always gives the same GUID.
@@ -9,11 +9,6 @@ guid_from() {
   hash=$(printf '%s' "$1" | sha1sum | cut -c 1-32 | tr a-f A-F)
   printf '%s-%s-5%s-%x%s-%s\n' "${hash:0:8}" "${hash:8:4}" "${hash:13:3}" \
     $(((16#${hash:16:1} & 3) | 8)) "${hash:17:3}" "${hash:20:12}"
-}
-
-# A #define of res/product.h: the string it names.
-product_define() {
-  sed -n "s/^#define $1 \"\\(.*\\)\"\$/\\1/p" "$work/source/res/product.h"
 }
 
 # Sets the package's created and saved times (summary fields 12 and 13, FILETIMEs) to the
@@ -52,10 +47,7 @@ set_package_times() {
 # build_msi DLL OUT: the package that installs DLL as tabulor.dll; the same DLL, version and
 # commit give the same bytes.
 build_msi() {
-  local dll=$1 msi=$2 folder=$work/msi maker product msi_version upgrade_code product_code package_code
-  maker=$(product_define TABULOR_MAKER)
-  product=$(product_define TABULOR_PRODUCT)
-  [ -n "$maker" ] && [ -n "$product" ] || die "res/product.h names no maker or product (TABULOR_MAKER, TABULOR_PRODUCT)"
+  local dll=$1 msi=$2 folder=$work/msi msi_version upgrade_code product_code package_code
   # Windows Installer compares the first three numbers; a build's suffix is not one of them.
   msi_version=${version%%[!0-9.]*}
   upgrade_code=$(sed -n 's/^<?define UpgradeCode = "\([0-9A-F-]*\)"?>$/\1/p' "$work/source/release/tabulor.wxs")

@@ -259,9 +259,21 @@ TEST_F(ResourcesTest, VersionResourceNamesProductAndMaker) {
     }
     EXPECT_EQ(values["CompanyName"], TABULOR_MAKER);
     EXPECT_EQ(values["ProductName"], TABULOR_PRODUCT);
-    const std::string text = "2.0." + std::to_string(TABULOR_VERSION_BUILD);
+    // A build of main's first-parent line says 2.0.N; any other names its commit after it,
+    // carries the private-build flag and says why.
+    const std::string text = "2.0." + std::to_string(TABULOR_VERSION_BUILD) + TABULOR_VERSION_SUFFIX;
     EXPECT_EQ(values["ProductVersion"], text);
     EXPECT_EQ(values["FileVersion"], text);
+    EXPECT_EQ(values["SourceCommit"].size(), 40u);
+    EXPECT_EQ(values["SourceCommit"], TABULOR_SOURCE_COMMIT);
+#ifdef TABULOR_PRIVATE_BUILD
+    EXPECT_EQ(version.fileFlags, static_cast<uint32_t>(VS_FF_PRIVATEBUILD));
+    EXPECT_NE(text.find("-g" + values["SourceCommit"].substr(0, 12)), std::string::npos);
+    EXPECT_EQ(values["PrivateBuild"], TABULOR_PRIVATE_BUILD);
+#else
+    EXPECT_EQ(version.fileFlags, 0u);
+    EXPECT_EQ(values.count("PrivateBuild"), 0u);
+#endif
     EXPECT_EQ(values["OriginalFilename"], "tabulor.dll");
     ASSERT_EQ(version.translationCount, 1);
     EXPECT_EQ(version.translations[0], 0x409);

@@ -67,11 +67,13 @@ execute_process(COMMAND ${CHECKER} ${RESOURCES} ${DLL} OUTPUT_VARIABLE compared 
   RESULT_VARIABLE failed)
 if(failed)
   string(APPEND failures "its resources are not those of ${RESOURCES}:\n${differences}")
-  # The version resource (type 16) carries the build number, the commit count: a build
-  # made before the last commit differs there and nowhere else.
+  # The version resource (type 16) carries the build number and the commit, and says whether
+  # the tree had uncommitted changes: a build made before the last commit or change differs
+  # there and nowhere else.
   if(differences MATCHES "differs: type 16,")
-    string(APPEND failures "the version resource holds the build number of the commit each build was made at: "
-      "build both at the same commit (cmake --build --preset windows, cmake --build --preset native) and test again\n")
+    string(APPEND failures "the version resource holds the build number and commit each build was made at, and "
+      "whether that tree had uncommitted changes: build both at the same commit and state (cmake --build --preset "
+      "windows, cmake --build --preset native) and test again\n")
   endif()
 endif()
 
