@@ -443,8 +443,7 @@ TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {
 
 // The minimal example of docs/description-format.md loads as the document says.
 TEST_F(DescriptionTest, DocumentedExampleLoads) {
-    std::string path = __FILE__;
-    path = path.substr(0, path.rfind("tests/core/")) + "docs/description-format.md";
+    const std::string path = TABULOR_SOURCE_DIR "/docs/description-format.md";
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -464,10 +463,8 @@ TEST_F(DescriptionTest, DocumentedExampleLoads) {
 
 // The sample databases shipped in examples/ load.
 TEST_F(DescriptionTest, ShippedExamplesLoad) {
-    std::string root = __FILE__;
-    root = root.substr(0, root.rfind("tests/core/"));
     int loadedFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(root + "examples")) {
+    for (const auto& entry : std::filesystem::directory_iterator(TABULOR_SOURCE_DIR "/examples")) {
         if (entry.path().extension() != ".json") {
             continue;
         }
