@@ -30,7 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using alloctest::kEveryKind;
+using support::kEveryKind;
 
 
 constexpr const char* kNoMemoryLoad = "the description needs more memory than this process may use: ";

@@ -1,4 +1,6 @@
-// The kernel: memory handles (182, 183, 143), the audit, fault injection and the trace.
+// The kernel: memory handles (182, 183, 143), the audit, fault injection and the trace; and
+// the call gate's short cut for calls with no fault armed, which faults armed after earlier
+// ones have passed must still reach.
 #include <cstring>
 
 #include "core_fixture.h"
@@ -12,6 +14,7 @@ using namespace notescore;
 namespace {
 
 using KernelTest = CoreTest;
+using FastPathTest = CoreTest;
 
 uint32_t LibraryBlock(const char* text) {
     return detail::AllocBlock(Owner::Library, text, std::strlen(text) + 1, "test block");
@@ -197,6 +200,29 @@ TEST_F(KernelTest, StatusesHaveNamesAndTexts) {
     EXPECT_TRUE((value) < 13184 || (value) > 13199) << #name;
 #include "notescore/status_codes.inc"
 #undef CORE_STATUS
+}
+
+TEST_F(FastPathTest, FaultsArmedAfterEarlierOnesHavePassedStillFire) {
+    uint32_t block = HostAllocText("x");
+    FailCall(ORDINAL_OSLockHandle, 1, ERR_INJECTED_FAULT);
+    EXPECT_EQ(OSLockHandle(block), nullptr);
+    OSUnlockHandle(block);
+    EXPECT_NE(OSLockHandle(block), nullptr);  // the fault is past: the fast path again
+    OSUnlockHandle(block);
+    FailCall(ORDINAL_OSLockHandle, 2, ERR_INJECTED_FAULT);
+    EXPECT_NE(OSLockHandle(block), nullptr);
+    OSUnlockHandle(block);
+    EXPECT_EQ(OSLockHandle(block), nullptr);
+    OSUnlockHandle(block);
+    EXPECT_EQ(CallCount(ORDINAL_OSLockHandle), 4u);
+    EXPECT_EQ(CallCount(ORDINAL_OSUnlockHandle), 4u);
+    StartTrace();
+    OSLockHandle(block);
+    OSUnlockHandle(block);
+    StopTrace();
+    EXPECT_EQ(Trace().size(), 2u);
+    EXPECT_EQ(CallCount(ORDINAL_OSLockHandle), 5u);
+    EXPECT_AUDIT_CLEAN();
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         description_ = (dir_ / "orders.json").string();
-        std::ofstream(description_) << alloctest::kEveryKind;
+        std::ofstream(description_) << support::kEveryKind;
         for (const char* scope : {"all", "selected"}) {
             Finished clean = RunOnce(Start({"--scope", scope}, 0, false, dir_ / (std::string("clean-") + scope)));
             ASSERT_TRUE(WIFEXITED(clean.waitStatus) && WEXITSTATUS(clean.waitStatus) == 0) << clean.err;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <iterator>
 
-#include "ui_fixture.h"
+#include "ui/ui_fixture.h"
 
 using namespace uitest;
 

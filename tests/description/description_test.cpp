@@ -8,6 +8,7 @@
 #include "core_fixture.h"
 #include "db_state.h"
 #include "description_stream.h"
+#include "every_kind_description.h"
 #include "note_model.h"
 #include "notes_api.h"
 #include "notescore/database.h"
@@ -20,38 +21,9 @@ namespace {
 
 using DescriptionTest = CoreTest;
 
-const char* const kGood = R"({
-  "title": "Orders",
-  "notes": [
-    {"id": "0x20FA", "created": "2004-06-01 09:00", "modified": "2004-06-02 10:30:15",
-     "items": {
-       "Customer": "Acme \u0026 Sons",
-       "Tags": ["a", "b"],
-       "Amount": 12.5,
-       "Qty": {"numbers": [1, 2], "ranges": [[3, 4]]},
-       "Due": {"time": "2004-06-01"},
-       "Window": {"times": ["2004-06-01 08:00"], "ranges": [["2004-06-02", "2004-06-03 17:00"]]},
-       "Blob": {"type": 4660, "hex": "01 02"},
-       "Empty": [],
-       "Counts": [1, 2, 3],
-       "OnlyRanges": {"ranges": [[1, 2]]}
-     }},
-    {"id": 8444, "items": {"Customer": "Bolt"}}
-  ],
-  "view": {
-    "title": "By customer",
-    "columns": [
-      {"title": "Customer", "item": "Customer"},
-      {"title": "Total", "formula": "Amount * 2", "fixedNumbers": true,
-       "numberFormat": {"style": "fixed", "digits": 2, "separators": true, "parentheses": true, "percent": false},
-       "timeFormat": {"date": "iso", "time": "hm", "zone": "utc", "show": "date"}},
-      {"title": "Raw", "flags": "0x1", "numberFormat": [3, 1, 0, 0], "timeFormat": [1, 2, 0, 0]}
-    ],
-    "entries": [{"category": "A"}, "0x20FA", 8444, "0x80000001", {"category": "B"}, 8442,
-                {"note": 4096, "missing": true}]
-  },
-  "selection": [8444, "0x80000009"]
-})";
+// The shared description of every kind of value, with a bit-31 ID of the file's own and a
+// missing note among its entries.
+const std::string kGood = support::EveryKindAndAMissingNote();
 
 TimeDate At(const char* iso) {
     TimeDate t{};
@@ -66,14 +38,14 @@ TEST_F(DescriptionTest, GoodFileLoadsEverything) {
     EXPECT_EQ(loaded.databaseTitle, "Orders");
     EXPECT_EQ(DatabaseTitle(loaded.database), "Orders");
     EXPECT_EQ(loaded.viewTitle, "By customer");
-    EXPECT_EQ(NoteIds(loaded.database), (std::vector<NoteId>{0x20FA, 8444}));
+    EXPECT_EQ(NoteIds(loaded.database), (std::vector<NoteId>{0x20FA, 8444, 8446}));
 
     Value v;
     ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "customer", v));
-    EXPECT_EQ(v.texts, std::vector<std::string>{"Acme & Sons"});
+    EXPECT_EQ(v.texts, std::vector<std::string>{"Acme & Sons, a customer whose name is longer than an inline value"});
     ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Tags", v));
     EXPECT_EQ(v.type, TYPE_TEXT_LIST);
-    EXPECT_EQ(v.texts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(v.texts, (std::vector<std::string>{"red", "blue", "a tag long enough to need room of its own in the arena"}));
     ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Amount", v));
     EXPECT_EQ(v.type, TYPE_NUMBER);
     EXPECT_EQ(v.numbers, std::vector<double>{12.5});
@@ -100,28 +72,32 @@ TEST_F(DescriptionTest, GoodFileLoadsEverything) {
     ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "OnlyRanges", v));
     EXPECT_EQ(v.type, TYPE_NUMBER_RANGE);
     EXPECT_EQ(v.numberRanges.size(), 1u);
+    ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "anitemnamelongerthanastringkeepsinside", v));
+    EXPECT_EQ(v.texts, std::vector<std::string>{"its name is copied to a block of its own"});
+    ASSERT_TRUE(GetItem(loaded.database, 8446, "Tags", v));
+    EXPECT_EQ(v.type, TYPE_TEXT_LIST);
+    EXPECT_TRUE(v.texts.empty());
 
-    ASSERT_EQ(loaded.columns.size(), 3u);
+    ASSERT_EQ(loaded.columns.size(), 8u);
     EXPECT_EQ(loaded.columns[0].itemName, "Customer");
     EXPECT_EQ(loaded.columns[0].flags, 0u);
-    const ColumnDef& total = loaded.columns[1];
+    const ColumnDef& total = loaded.columns[2];
     EXPECT_EQ(total.formula, "Amount * 2");
     EXPECT_EQ(total.flags, kColumnFlagFixedNumbers);
     EXPECT_EQ(std::vector<uint8_t>(total.numberFormat.bytes, total.numberFormat.bytes + 4),
               (std::vector<uint8_t>{2, NUMBER_FIXED, NUMBER_PUNCTUATED | NUMBER_PARENS, 0}));
-    EXPECT_EQ(std::vector<uint8_t>(total.timeFormat.bytes, total.timeFormat.bytes + 4),
+    const ColumnDef& due = loaded.columns[3];
+    EXPECT_EQ(std::vector<uint8_t>(due.timeFormat.bytes, due.timeFormat.bytes + 4),
               (std::vector<uint8_t>{TIME_DATE_ISO, TIME_CLOCK_HM, TIME_ZONE_UTC, TIME_SHOW_DATE}));
-    const ColumnDef& raw = loaded.columns[2];
+    const ColumnDef& raw = loaded.columns[7];
     EXPECT_EQ(raw.flags, 1u);
     EXPECT_EQ(raw.numberFormat.bytes[0], 3);
     EXPECT_EQ(raw.timeFormat.bytes[1], 2);
 
-    // Categories get bit-31 IDs of their own, apart from the one the file writes.
+    // Categories get bit-31 IDs of their own, apart from the one the file writes (after them).
     std::vector<NoteId> entries = CollectionEntries(loaded.collection);
-    ASSERT_EQ(entries.size(), 7u);
-    EXPECT_EQ(entries[0], 0x80000002u);
-    EXPECT_EQ(std::vector<NoteId>(entries.begin() + 1, entries.end()),
-              (std::vector<NoteId>{0x20FA, 8444, 0x80000001u, 0x80000003u, 8442, 4096}));
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries, (std::vector<NoteId>{0x80000002u, 0x20FA, 8444, 8446, 0x80000003u, 8442, 0x80000001u, 4096}));
     EXPECT_EQ(IdTableContents(loaded.selection), (std::vector<NoteId>{8444, 0x80000009u}));
 
     // Everything the load made belongs to the host; unloading drops it.
@@ -443,8 +419,7 @@ TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {
 
 // The minimal example of docs/description-format.md loads as the document says.
 TEST_F(DescriptionTest, DocumentedExampleLoads) {
-    std::string path = __FILE__;
-    path = path.substr(0, path.rfind("tests/core/")) + "docs/description-format.md";
+    const std::string path = TABULOR_SOURCE_DIR "/docs/description-format.md";
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -464,10 +439,8 @@ TEST_F(DescriptionTest, DocumentedExampleLoads) {
 
 // The sample databases shipped in examples/ load.
 TEST_F(DescriptionTest, ShippedExamplesLoad) {
-    std::string root = __FILE__;
-    root = root.substr(0, root.rfind("tests/core/"));
     int loadedFiles = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(root + "examples")) {
+    for (const auto& entry : std::filesystem::directory_iterator(TABULOR_SOURCE_DIR "/examples")) {
         if (entry.path().extension() != ".json") {
             continue;
         }

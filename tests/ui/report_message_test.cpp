@@ -1,6 +1,6 @@
 // Numbered messages: the string table's texts, the load-failure text, one message's text
 // never showing another's nor passing its buffer, and no routine bound.
-#include "export_fixture.h"
+#include "export/export_fixture.h"
 #include "misbehaving_core.h"
 
 using namespace exporttest;

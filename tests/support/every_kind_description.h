@@ -1,11 +1,15 @@
-// The description both sweeps load and export: small, and holding every kind of value.
+// A description holding every kind of value: the one the allocation sweeps load and export,
+// and the one the description loader's tests read back value by value.
 #pragma once
 
-namespace alloctest {
+#include <cstddef>
+#include <string>
+
+namespace support {
 
 // Every kind of item value, long values (kept in the arena), a name too long to be kept
-// inside its string, a category entry, a selection, and columns of items and formulas with
-// their formats.
+// inside its string, a category entry, a duplicate entry, a selection, and columns of items
+// and formulas with their formats.
 inline constexpr const char* kEveryKind = R"({
   "title": "Orders",
   "notes": [
@@ -44,4 +48,15 @@ inline constexpr const char* kEveryKind = R"({
   "selection": [8444, "0x80000009"]
 })";
 
-}  // namespace alloctest
+// The same with two more view entries after the last one, for the loader's tests: a bit-31
+// ID the file writes itself, which the categories' own IDs must avoid, and a note the
+// database does not hold (a deleted document). An export stops at such a note, so the sweeps
+// take the description without these two.
+inline std::string EveryKindAndAMissingNote() {
+    std::string text = kEveryKind;
+    const std::size_t lastEntry = text.find("8442]");
+    text.insert(lastEntry + 4, R"(, "0x80000001", {"note": 4096, "missing": true})");
+    return text;
+}
+
+}  // namespace support

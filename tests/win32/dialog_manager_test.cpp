@@ -1,7 +1,7 @@
 // The headless dialog manager as a dialog procedure sees it, on the filter's templates:
 // automatic radio buttons, Enter and Escape, focus and owners, window handles after the
 // dialog, and what happens to a user who cannot go on.
-#include "ui_fixture.h"
+#include "ui/ui_fixture.h"
 
 using namespace uitest;
 

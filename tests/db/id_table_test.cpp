@@ -1,5 +1,7 @@
-// ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side tables.
+// ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side tables; and the
+// short cut of the scan, fed out of order during a scan, against a set.
 #include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -13,6 +15,7 @@ using namespace notescore;
 namespace {
 
 using IdTableTest = CoreTest;
+using FastPathTest = CoreTest;
 
 std::vector<uint32_t> ScanAll(uint32_t table) {
     std::vector<uint32_t> ids;
@@ -182,6 +185,42 @@ TEST_F(IdTableTest, LibraryTableLeftAliveFailsTheAudit) {
     EXPECT_FALSE(LibraryLeftNothing());
     IdTableDestroy(table);
     EXPECT_AUDIT_CLEAN();
+}
+
+TEST_F(FastPathTest, IdTablesFedOutOfOrderDuringScansMatchASet) {
+    // Inserts in rising runs and out of order, with scan steps (and restarts) among them,
+    // against a std::set and the scan's own rule: the next ID after the last one yielded.
+    std::minstd_rand random(7);
+    uint32_t table = 0;
+    ASSERT_EQ(IdTableCreate(4, &table), 0);
+    std::set<uint32_t> model;
+    bool started = false;
+    uint32_t last = 0;
+    uint32_t rising = 100;
+    for (int step = 0; step < 4000; ++step) {
+        auto what = static_cast<unsigned>(random() % 10);
+        if (what < 6) {
+            uint32_t id = what < 3 ? (rising += static_cast<uint32_t>(1 + random() % 3)) : static_cast<uint32_t>(random() % 400);
+            int32_t inserted = -1;
+            ASSERT_EQ(IdTableInsert(table, id, &inserted), 0);
+            EXPECT_EQ(inserted, model.insert(id).second ? 1 : 0) << "step " << step;
+        } else {
+            bool first = what == 9;
+            auto next = (first || !started) ? model.begin() : model.upper_bound(last);
+            uint32_t id = 0;
+            int32_t yielded = IdTableScan(table, first ? 1 : 0, &id);
+            if (first) {
+                started = false;
+            }
+            ASSERT_EQ(yielded != 0, next != model.end()) << "step " << step;
+            if (yielded != 0) {
+                EXPECT_EQ(id, *next) << "step " << step;
+                started = true;
+                last = id;
+            }
+        }
+    }
+    EXPECT_EQ(IdTableDestroy(table), 0);
 }
 
 }  // namespace

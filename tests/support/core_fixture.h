@@ -1,4 +1,4 @@
-// Every test here starts from a fresh core.
+// A fresh core for every test of a fixture, and the audit check that ends most of them.
 #pragma once
 
 #include <gtest/gtest.h>
