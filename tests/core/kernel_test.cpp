@@ -1,6 +1,6 @@
-// The kernel: memory handles (182, 183, 143), the audit, fault injection and the trace; and
-// the call gate's short cut for calls with no fault armed, which faults armed after earlier
-// ones have passed must still reach.
+// The kernel: memory handles (182 OSLockHandle, 183 OSUnlockHandle, 143 OSFreeHandle), the
+// audit, fault injection and the trace; and the call gate's short cut for calls with no fault
+// armed, which faults armed after earlier ones have passed must still reach.
 #include <cstring>
 
 #include "core_fixture.h"
@@ -102,8 +102,8 @@ TEST_F(KernelTest, NullLockFailsOnlyTheChosenLockAndItsUnlockIsNoMisuse) {
     EXPECT_AUDIT_CLEAN();
 }
 
-// An injected 182 failure reads as a lock that yields null, as NullLock does: the caller's
-// unlock after it is not a violation.
+// An injected OSLockHandle (182) failure reads as a lock that yields null, as NullLock does:
+// the caller's unlock after it is not a violation.
 TEST_F(KernelTest, InjectedLockFailureBehavesLikeANullLock) {
     uint32_t block = HostAllocText("abc");
     FailCall(ORDINAL_OSLockHandle, 1, ERR_INJECTED_FAULT);

@@ -1,4 +1,5 @@
-// Collection reads (2848) across capped reads, with categories and duplicates.
+// Collection reads (2848 CollectionReadEntries) across capped reads, with categories and
+// duplicates.
 #include <cstring>
 
 #include "core_fixture.h"

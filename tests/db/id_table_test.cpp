@@ -1,5 +1,6 @@
-// ID tables: 320 create, 321 insert, 323 scan, 861 destroy, and the host-side tables; and the
-// short cut of the scan, fed out of order during a scan, against a set.
+// ID tables: 320 IdTableCreate, 321 IdTableInsert, 323 IdTableScan, 861 IdTableDestroy, and the
+// host-side tables; and the short cut of the scan, fed out of order during a scan, against a
+// set.
 #include <algorithm>
 #include <random>
 #include <set>

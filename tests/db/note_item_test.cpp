@@ -1,5 +1,5 @@
-// Notes and items for the library: 2011 open, 2008 close, 2062 lookup, 2196 value to text,
-// 2111 text list entries.
+// Notes and items for the library: 2011 NoteOpen, 2008 NoteClose, 2062 ItemLookup, 2196
+// ItemValueToText, 2111 TextListEntry.
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -380,7 +380,8 @@ TEST(StoredNoteTest, ValuesOfEveryLengthKeepTheirBytesThroughChanges) {
     for (std::size_t i = 0; i < std::size(lengths); ++i) {
         EXPECT_EQ(text(i), lengths[i]) << "as loaded, item " << i;
     }
-    // Every item replaced by the value of its mirror (short by long, long by short), then one added.
+    // Every item replaced by the value of its mirror (short by long, long by short), then one
+    // added.
     const std::size_t n = std::size(lengths);
     for (std::size_t i = 0; i < n; ++i) {
         ASSERT_TRUE(AddItem(loaded.database, 1, "i" + std::to_string(i), Value::Text(lengths[n - 1 - i])));

@@ -233,8 +233,8 @@ TEST_F(NoteRowTest, AResultThatDoesNotHoldItsValueStopsTheExport) {
     EXPECT_EQ(afterEvaluate[5].handle, afterEvaluate[4].handle);
     EXPECT_EQ(notescore::CallCount(ORDINAL_NumberToText), 0u);
     EXPECT_EQ(notescore::CallCount(ORDINAL_NoteOpen), 1u);
-    // The message's text is loaded (707) once the cell has released all it held, before the
-    // note is closed.
+    // The message's text is loaded (707 OSLoadString) once the cell has released all it held,
+    // before the note is closed.
     std::vector<uint16_t> withMessage;
     seen = false;
     for (const auto& event : notescore::Trace()) {

@@ -116,7 +116,8 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
         {"upper bound of a time range said to be 81 characters", Value::Times({}, {{t1, t1}}), Column(),
          " ; 06/01/2004 13:45:00-" + time80, {ORDINAL_TimeToText, 2, 80, 81}},
         {"time list", Value::Times({t1, t2}), Column(kGeneral, kIsoDateOnly), "2004-06-01,2004-06-02"},
-        // The separator depends on the ranges alone; a range's upper bound has the default format.
+        // The separator depends on the ranges alone; a range's upper bound has the default
+        // format.
         {"time range only", Value::Times({}, {{t2, t3}}), Column(kGeneral, kIsoDateOnly),
          " ; 2004-06-02-06/03/2004 17:30:00"},
         {"times and ranges", Value::Times({t1}, {{t2, t3}, {t1, t3}}), Column(kGeneral, kIsoDateOnly),
@@ -285,9 +286,10 @@ TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
 }
 
 // Beyond its count a text list's layout is the core's: the library reaches the entries only
-// through 2111 and takes what it hands back. A list whose entry lengths run past its block
-// is the core's to refuse, and the export stops with that status; nothing is read past the
-// result, and an entry the core hands back from its own storage is written as any other.
+// through 2111 TextListEntry and takes what it hands back. A list whose entry lengths run past
+// its block is the core's to refuse, and the export stops with that status; nothing is read
+// past the result, and an entry the core hands back from its own storage is written as any
+// other.
 TEST_F(ValueFormatTest, TextListEntriesAreTheCoresToReach) {
     const Status malformed = notescore::ERR_BAD_VALUE & 0x3FFF;
     struct Case {

@@ -1,5 +1,6 @@
-// Operations 205 and 224 as the filter calls them: text without NUL into a bounded buffer,
-// the fallback when the room is short, argument checks and injected failures.
+// Operations 205 NumberToText and 224 TimeToText as the filter calls them: text without NUL
+// into a bounded buffer, the fallback when the room is short, argument checks and injected
+// failures.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,7 +26,7 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(LibraryLeftNothing()) << AuditReport(); }
 
-    // Runs 205 and checks that nothing past the returned length was written.
+    // Runs NumberToText (205) and checks that nothing past the returned length was written.
     Status Number(NumberFormat format, double value, uint16_t max, std::string& text) {
         uint16_t length = 0xBEEF;
         const Status status = NumberToText(nullptr, &format, &value, buffer, max, &length);

@@ -1,4 +1,5 @@
-// The ordinal operations 2040, 2045, 2412, 2429 and 2413 as the library calls them: blocks
+// The ordinal operations 2040 FormulaCompile, 2045 FormulaDecompile, 2412 ComputeStart,
+// 2429 ComputeEvaluate and 2413 ComputeEnd as the library calls them: blocks
 // and computations are library objects, freed through the operations, and every failure
 // path leaves nothing behind.
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST_F(FormulaOps, RawItemsComeBackAsWritten) {
         std::vector<uint8_t> stored = {static_cast<uint8_t>(raw.type & 0xFF), static_cast<uint8_t>(raw.type >> 8)};
         stored.insert(stored.end(), raw.bytes.begin(), raw.bytes.end());
         const std::string name = raw.name;
-        // 2062: the type and length are those of the bytes as written.
+        // 2062 ItemLookup: the type and length are those of the bytes as written.
         uint16_t type = 0;
         BlockId value{};
         uint32_t length = 0;
@@ -125,7 +126,7 @@ TEST_F(FormulaOps, RawItemsComeBackAsWritten) {
         const notescore::detail::StoredItem* item = notescore::detail::OpenNoteByHandle(note_)->FindItem(name);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->bytes, stored);
-        // 2429: the item, alone or passed through, is its bytes.
+        // 2429 ComputeEvaluate: the item, alone or passed through, is its bytes.
         for (const std::string& formula : {name, "@If(1; " + name + "; 0)", "x := " + name + "; x"}) {
             std::vector<uint8_t> result;
             ASSERT_EQ(Run(formula, result), 0) << formula;

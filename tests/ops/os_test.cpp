@@ -1,4 +1,5 @@
-// 393 hands out the bound message routine; 707 maps module tokens back to modules.
+// 393 OSGetMessageRoutine hands out the bound message routine; 707 OSLoadString maps module
+// tokens back to modules.
 #include <cstring>
 #include <string>
 #include <vector>

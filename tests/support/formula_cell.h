@@ -1,7 +1,8 @@
 // Test support: one formula cell driven through the core's operations in the order the
 // library's row writer calls them (WriteFormulaCell, src/export/note_row.cpp): 2040
-// compile, 182 lock of the formula, 2412 start, 2429 evaluate, 182 lock of the result; then
-// the result unlocked (183) and freed (143), the formula unlocked and freed, and 2413 end.
+// FormulaCompile, 182 OSLockHandle of the formula, 2412 ComputeStart, 2429 ComputeEvaluate,
+// 182 OSLockHandle of the result; then the result unlocked (183 OSUnlockHandle) and freed
+// (143 OSFreeHandle), the formula unlocked and freed, and 2413 ComputeEnd.
 // For the tests, benchmarks and fuzz targets that must see what the filter's cells see. It
 // allocates nothing of its own, so a count of allocations per cell counts the core's only.
 #pragma once
@@ -15,12 +16,13 @@
 namespace support {
 
 // What a cell does with its result while the result is locked: use(bytes, length) gets the
-// block's bytes (its type word first) and returns 0 or a status that becomes the cell's.
-// The status of the cell is the first failure; a lock that yields null is MSG_LOCK_FAILED,
-// as the row writer answers it. matches, when given, receives 2429's "note matches" flag.
+// block's bytes (its type word first) and returns 0 or a status that becomes the cell's. The
+// status of the cell is the first failure; a lock that yields null is MSG_LOCK_FAILED, as the
+// row writer answers it. matches, when given, receives ComputeEvaluate's (2429) "note matches"
+// flag.
 namespace detail {
 
-// 2429 and the result's lock, use and release, on a started computation.
+// 2429 ComputeEvaluate and the result's lock, use and release, on a started computation.
 template <typename Use>
 Status EvaluateStarted(uint32_t computation, uint32_t note, Use&& use, int32_t* matches) {
     uint32_t result = 0;

@@ -101,7 +101,7 @@ uint16_t HandBack(uint16_t ordinal, bool ended, uint16_t length, char* buffer, u
     return reported;
 }
 
-// 205 and 224 alike: the conversion, its text handed back as armed.
+// 205 NumberToText and 224 TimeToText alike: the conversion, its text handed back as armed.
 template <typename Format, typename Value>
 Status ConvertToText(uint16_t ordinal,
                      Status(NOTESAPI* next)(const void*, const Format*, const Value*, char*, uint16_t, uint16_t*),

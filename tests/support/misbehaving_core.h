@@ -29,17 +29,18 @@ unsigned LocksOfOverstatedBuffer();
 // The nth evaluation from now reports its result as length bytes long.
 void ShortenResult(unsigned nth, uint32_t length);
 
-// From now on 2111 hands back a copy of each entry, NUL-terminated, in storage of its own.
+// From now on 2111 TextListEntry hands back a copy of each entry, NUL-terminated, in storage of
+// its own.
 void CopyListEntries();
 
-// The nth call of 707, 205 or 224 from now writes its own text and then '#' up to count
-// characters, cut to the max it was asked for, and reports the length as `reported` (as the
-// count it wrote when 0): a core whose text fills the room asked for, or one that says its
-// text is longer than the room.
+// The nth call of 707 OSLoadString, 205 NumberToText or 224 TimeToText from now writes its own
+// text and then '#' up to count characters, cut to the max it was asked for, and reports the
+// length as `reported` (as the count it wrote when 0): a core whose text fills the room asked
+// for, or one that says its text is longer than the room.
 void PadText(uint16_t ordinal, unsigned nth, uint16_t count, uint16_t reported = 0);
 
-// What 707 and 2196 write after their text from now on: its NUL, as the core does; nothing,
-// so the buffer keeps what it held there; or a '#'.
+// What OSLoadString (707) and ItemValueToText (2196) write after their text from now on: its
+// NUL, as the core does; nothing, so the buffer keeps what it held there; or a '#'.
 enum class TextEnd { Nul, Nothing, Hash };
 void EndTextsWith(TextEnd end);
 

@@ -37,8 +37,8 @@ struct SweepRun {
     bool auditClean = false;
 };
 
-// The status every injected failure carries; 2111's has its two top bits set as well, which
-// the filter clears.
+// The status every injected failure carries; TextListEntry's (2111) has its two top bits set as
+// well, which the filter clears.
 constexpr Status kInjected = notescore::ERR_INJECTED_FAULT;
 constexpr Status kInjectedListEntry = 0xC000 | notescore::ERR_INJECTED_FAULT;
 
@@ -184,7 +184,8 @@ TEST_F(FaultSweepTest, EveryCallFailedInTurn) {
         ASSERT_NE(compileError.status, 0);
 
         for (uint16_t ordinal : kOrdinals) {
-            // Their results are never examined, and the core's failure of them is to do nothing.
+            // Their results are never examined, and the core's failure of them is to do
+            // nothing.
             if (ordinal == ORDINAL_OSUnlockHandle || ordinal == ORDINAL_OSFreeHandle) continue;
             unsigned calls = after[ordinal] - before[ordinal];
             for (unsigned nth = 1; nth <= calls; ++nth) {

@@ -205,7 +205,7 @@ TEST_F(ResourcesTest, StringTableHoldsTheMessages) {
             EXPECT_LE(text->size(), 255u);  // fits the message buffer whole
             EXPECT_GT(text->size(), 40u);
         }
-        // Through the core's 707, as ReportMessage loads it.
+        // Through the core's OSLoadString (707), as ReportMessage loads it.
         char loaded[256] = {};
         EXPECT_EQ(OSLoadString(module, c.id, loaded, 255), text->size());
         EXPECT_EQ(std::string(loaded), *text);
