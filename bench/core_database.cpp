@@ -22,7 +22,8 @@ std::string BigDescription() {
         std::string n = std::to_string(i);
         text += (i > 1 ? ",\n" : "");
         text += "{\"id\": " + n + ", \"created\": \"2004-06-01 09:00\", \"items\": {\"Customer\": \"Customer " + n +
-                "\", \"City\": \"Springfield\", \"Amount\": " + n + ".25, \"Qty\": [1, 2, 3], \"Tags\": [\"a\", \"b\"]" +
+                "\", \"City\": \"Springfield\", \"Amount\": " + n +
+                ".25, \"Qty\": [1, 2, 3], \"Tags\": [\"a\", \"b\"]" +
                 ", \"Due\": {\"time\": \"2004-06-01 13:45\"}, \"Code\": \"C" + n + "\", \"Note\": \"some text here\"}}";
     }
     text += "],\n\"view\": {\"title\": \"All\", \"columns\": [{\"title\": \"Customer\", \"item\": \"Customer\"}]}}";

@@ -103,7 +103,8 @@ void BM_ExportView(benchmark::State& state) {
     fields.columnCount = view.columns.Count();
     fields.columnArray = view.columns.ArrayHandle();
     std::vector<uint8_t> record = host::BuildViewRecord(fields);
-    std::string base = (std::filesystem::temp_directory_path() / ("tabulor-bench-" + std::to_string(getpid()))).string();
+    std::string base =
+        (std::filesystem::temp_directory_path() / ("tabulor-bench-" + std::to_string(getpid()))).string();
     MessageRoutine = nullptr;
     const double peakBefore = PeakRssMiB();
     const std::size_t heapBefore = mallinfo2().uordblks;

@@ -38,7 +38,8 @@ inline notescore::detail::StoredNote SampleNote() {
     // Characters of two, three and four bytes, Greek capitals, and a name beyond ASCII.
     add("Größe", Value::TextList({"Łódź 山田😀", "ΟΔΥΣΣΕΑΣ", "CN=Jürgen Groß/OU=Vertrieb/O=Acme"}));
     // A text of bytes that are not UTF-8, as a raw value can hold it.
-    add("Latin", Value::Text("Gr\xF6\xDF" "e \xE5\xB1"));
+    add("Latin", Value::Text("Gr\xF6\xDF"
+                             "e \xE5\xB1"));
     return note;
 }
 

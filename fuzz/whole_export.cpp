@@ -143,8 +143,8 @@ void CheckPage(std::string_view page, const std::vector<notescore::ColumnDef>& c
 
 // The notes an export of the scope writes a row for: each document once, in ID order.
 std::size_t ExportedRows(const notescore::LoadedDescription& loaded, uint16_t scope) {
-    std::vector<NoteId> ids =
-        scope == EXPORT_SCOPE_ALL ? notescore::CollectionEntries(loaded.collection) : notescore::IdTableContents(loaded.selection);
+    std::vector<NoteId> ids = scope == EXPORT_SCOPE_ALL ? notescore::CollectionEntries(loaded.collection)
+                                                        : notescore::IdTableContents(loaded.selection);
     std::set<NoteId> documents;
     for (NoteId id : ids) {
         if ((id & NOTEID_NOT_A_DOCUMENT) == 0) {

@@ -14,7 +14,9 @@ namespace {
 class Canvas {
 public:
     Canvas(int width, int height)
-        : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height), " "),
+        : width_(width),
+          height_(height),
+          cells_(static_cast<std::size_t>(width * height), " "),
           marked_(static_cast<std::size_t>(width * height), false) {}
 
     void Put(int x, int y, const std::string& character, bool mark = false) {
@@ -321,15 +323,9 @@ std::string DrawDialog(const DialogView& view, bool highlight) {
                 case ControlKind::CheckBox:
                     canvas.Write(x, y, std::string(item.checked ? "[x] " : "[ ] ") + text, item.focused);
                     break;
-                case ControlKind::DefaultPushButton:
-                    canvas.Write(x, y, "[[ " + text + " ]]", item.focused);
-                    break;
-                case ControlKind::PushButton:
-                    canvas.Write(x, y, "[ " + text + " ]", item.focused);
-                    break;
-                case ControlKind::Other:
-                    canvas.Frame(x, y, w, std::max(2, h));
-                    break;
+                case ControlKind::DefaultPushButton: canvas.Write(x, y, "[[ " + text + " ]]", item.focused); break;
+                case ControlKind::PushButton: canvas.Write(x, y, "[ " + text + " ]", item.focused); break;
+                case ControlKind::Other: canvas.Frame(x, y, w, std::max(2, h)); break;
             }
         }
     }

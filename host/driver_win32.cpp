@@ -39,11 +39,11 @@ struct Step {
 
 // Where the script stands, as the watch reads it.
 struct Progress {
-    bool playing = true;     // a step is running
-    std::size_t step = 0;    // the running step, or the last one run
-    DWORD stepStarted = 0;   // tick count
+    bool playing = true;    // a step is running
+    std::size_t step = 0;   // the running step, or the last one run
+    DWORD stepStarted = 0;  // tick count
     DWORD stepLimitMs = kDefaultStepLimitMs;
-    std::string failure;     // set when a step failed: "driver step N "...": why"
+    std::string failure;  // set when a step failed: "driver step N "...": why"
 };
 
 // Shared between the driver thread, the watch and the hook on the user-interface thread.
@@ -398,8 +398,7 @@ bool RunStep(const Step& step, const Deadline& deadline, std::string& why) {
                 return false;
             }
             return true;
-        case Action::Key:
-            return PressKey(step.number, why);
+        case Action::Key: return PressKey(step.number, why);
         case Action::ExpectCheck: {
             if (!Sync(deadline, why) || !ControlOf(step.number, control, why)) {
                 return false;
@@ -447,12 +446,8 @@ bool RunStep(const Step& step, const Deadline& deadline, std::string& why) {
             }
             why = driver.shotWhy;
             return driver.shotSaved;
-        case Action::Sleep:
-            Sleep(static_cast<DWORD>(step.number));
-            return true;
-        case Action::Timeout:
-            driver.limitMs = static_cast<DWORD>(step.number);
-            return true;
+        case Action::Sleep: Sleep(static_cast<DWORD>(step.number)); return true;
+        case Action::Timeout: driver.limitMs = static_cast<DWORD>(step.number); return true;
     }
     return true;
 }

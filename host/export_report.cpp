@@ -120,10 +120,11 @@ void TypeFailureHints(const StopPlace& place, const std::string& formulaText, st
             lines.push_back("hint: " + Grouped(lacking) + " of " + Grouped(names->Documents()) + " documents " +
                             (lacking == 1 ? "lacks " : "lack ") + item.name +
                             ", which reads as empty text (\"\") there; to give such documents a value of their own, "
-                            "write the formula as @If(@IsAvailable(" + item.name + "); " + OneLine(formulaText) +
-                            "; ...), with their value in place of ...");
+                            "write the formula as @If(@IsAvailable(" +
+                            item.name + "); " + OneLine(formulaText) + "; ...), with their value in place of ...");
         } else if (value.type == TYPE_TEXT_LIST && value.texts.empty()) {
-            lines.push_back("hint: " + item.name + " is an empty list in this document, and [] in a description is an "
+            lines.push_back("hint: " + item.name +
+                            " is an empty list in this document, and [] in a description is an "
                             "empty text list; write {\"numbers\": []} for an empty number list, {\"times\": []} for "
                             "an empty time list");
         }
@@ -200,8 +201,9 @@ std::vector<std::string> DescribeStopPlace(const StopPlace& place) {
                             ": it compiled its text for a formula it cannot take instead. Shorten the formula "
                             "(see docs/formulas.md)");
         } else {
-            lines.push_back("the filter could not decompile the column's formula and compiled its text for a "
-                            "formula it cannot take instead");
+            lines.push_back(
+                "the filter could not decompile the column's formula and compiled its text for a "
+                "formula it cannot take instead");
         }
     }
     return lines;
@@ -230,7 +232,8 @@ const char* FilterStatusAdvice(Status status) {
             return "the disk is full or a file-size limit (ulimit -f) was reached: free space, or write the page "
                    "elsewhere with -o, and export again";
         case MSG_MALFORMED_RESULT:
-            return "the Notes core handed the filter a damaged value (a formula result, or a read of the view): a fault of the "
+            return "the Notes core handed the filter a damaged value (a formula result, or a read of the view): a "
+                   "fault of the "
                    "core, not of the description";
         default: return nullptr;
     }

@@ -36,8 +36,7 @@ namespace host {
 namespace {
 
 // The filter's export, as the platform contract fixes it.
-using ExportViewFn = Status(NOTESAPI*)(void* view, uint16_t unused1, uint32_t module, uint32_t unused2,
-                                       char* fileName);
+using ExportViewFn = Status(NOTESAPI*)(void* view, uint16_t unused1, uint32_t module, uint32_t unused2, char* fileName);
 
 // Room the filter needs after the name for the page's extension (the terminator has its own).
 constexpr std::size_t kExtensionRoom = sizeof(PAGE_FILE_SUFFIX) - 1;
@@ -188,7 +187,8 @@ void SayWarnings(const std::string& description, const notescore::LoadedDescript
         progress.Show(done, total, "documents checked for the warnings of the load");
     });
     progress.Finish();
-    for (const notescore::DescriptionWarning& warning : notescore::DescriptionWarnings(loaded, names, kWarningLinesPerKind)) {
+    for (const notescore::DescriptionWarning& warning :
+         notescore::DescriptionWarnings(loaded, names, kWarningLinesPerKind)) {
         std::fprintf(stderr, "%s\n", warning.ToString(description).c_str());
     }
     std::fflush(stderr);
@@ -310,9 +310,11 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
             bool asked = !options.cancel && all == (options.scope != ScopeAnswer::Selected);
             std::string held = page + " holds " + (all ? "all documents of the view" : "the selected documents") +
                                " (" + Grouped(rows) + (rows == 1 ? " data row)" : " data rows)");
-            Say(asked ? held + ", as asked"
-                      : held + ": the options dialog could not be shown or answered, so the filter kept the scope it had, " +
-                            (options.cancel ? "although Cancel was asked for" : "not the selected documents asked for"));
+            Say(asked
+                    ? held + ", as asked"
+                    : held +
+                          ": the options dialog could not be shown or answered, so the filter kept the scope it had, " +
+                          (options.cancel ? "although Cancel was asked for" : "not the selected documents asked for"));
         }
         return kExitOutOfMemory;
     }

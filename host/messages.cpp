@@ -107,8 +107,9 @@ std::string DescribeStatus(Status status, uint32_t moduleToken) {
         uint16_t length = OSLoadString(moduleToken, status, text, sizeof text - 1);
         if (length == 0) {
             const char* meaning = FilterStatusMeaning(status);
-            return number + (meaning != nullptr ? " (" + std::string(meaning) + "; the filter's string table lacks its text)"
-                                                : std::string(" (a message number of the filter that its string table lacks)"));
+            return number + (meaning != nullptr
+                                 ? " (" + std::string(meaning) + "; the filter's string table lacks its text)"
+                                 : std::string(" (a message number of the filter that its string table lacks)"));
         }
         return number + " (" + std::string(text, length) + ")";
     }

@@ -28,8 +28,8 @@ bool g_loaderOutOfMemory = false;
 // file ("cannot open shared object file: No such file or directory"): a file the host can
 // open and read is not what failed.
 bool LoaderMemoryFailure(const std::string& file, const std::string& reason) {
-    if (reason.find("Cannot allocate memory") != std::string::npos || reason.find("cannot allocate") != std::string::npos ||
-        reason.find("out of memory") != std::string::npos ||
+    if (reason.find("Cannot allocate memory") != std::string::npos ||
+        reason.find("cannot allocate") != std::string::npos || reason.find("out of memory") != std::string::npos ||
         reason.find("cannot create shared object descriptor") != std::string::npos) {
         return true;
     }

@@ -86,8 +86,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
             // The filter would append ".html" and write a hidden file inside the folder.
             if (EndsInSeparator(value)) {
-                error = "--output \"" + value + "\" ends in a path separator: give a file name, e.g. \"" + value +
-                        "page\"";
+                error =
+                    "--output \"" + value + "\" ends in a path separator: give a file name, e.g. \"" + value + "page\"";
                 return false;
             }
             out.output = value;
@@ -145,7 +145,8 @@ std::string FileNameForFilter(const Options& options) {
 }
 
 std::string HelpText(const std::string& program) {
-    return "Usage: " + program + " [OPTIONS] DESCRIPTION.json\n"
+    return "Usage: " + program +
+           " [OPTIONS] DESCRIPTION.json\n"
            "\n"
            "Exports a view to an HTML page the way the Notes client does it: loads the filter\n"
            "module, builds the database that DESCRIPTION.json describes in the emulated Notes\n"
@@ -169,10 +170,13 @@ std::string HelpText(const std::string& program) {
            "      --cancel           press Cancel in the options dialog\n"
 #if defined(_WIN32)
            "      --filter PATH      the filter module to load (default: ..\\" TABULOR_PRODUCT_FOLDER "\\" +
-               std::string(kFilterFileName) + "\n"
+           std::string(kFilterFileName) +
+           "\n"
            "                         from this program's folder, the build's product)\n"
 #else
-           "      --filter PATH      the filter module to load (default: " + std::string(kFilterFileName) + "\n"
+           "      --filter PATH      the filter module to load (default: " +
+           std::string(kFilterFileName) +
+           "\n"
            "                         beside this program)\n"
 #endif
            "      --no-warnings      say nothing about what in the description looks like a\n"
@@ -186,16 +190,32 @@ std::string HelpText(const std::string& program) {
            "      --version          show the host's version\n"
            "\n"
            "Exit statuses:\n"
-           "  " + std::to_string(kExitSuccess) + "  the page was written\n"
-           "  " + std::to_string(kExitExportFailed) + "  the export failed: the filter returned a status (shown with its meaning) or\n"
+           "  " +
+           std::to_string(kExitSuccess) +
+           "  the page was written\n"
+           "  " +
+           std::to_string(kExitExportFailed) +
+           "  the export failed: the filter returned a status (shown with its meaning) or\n"
            "     showed a message; or this text or the version could not be written\n"
-           "  " + std::to_string(kExitUsage) + "  usage error, or the description file does not load (file:line:column: why)\n"
-           "  " + std::to_string(kExitFilterNotLoadable) + "  the filter module cannot be loaded (the loader's reason is shown)\n"
-           "  " + std::to_string(kExitCancelled) + "  the user pressed Cancel; no file is written\n"
-           "  " + std::to_string(kExitDialogError) + "  a dialog was left open or could not be shown\n"
-           "  " + std::to_string(kExitOutOfMemory) + "  memory ran out: loading the description, in the host, a dialog or\n"
+           "  " +
+           std::to_string(kExitUsage) +
+           "  usage error, or the description file does not load (file:line:column: why)\n"
+           "  " +
+           std::to_string(kExitFilterNotLoadable) +
+           "  the filter module cannot be loaded (the loader's reason is shown)\n"
+           "  " +
+           std::to_string(kExitCancelled) +
+           "  the user pressed Cancel; no file is written\n"
+           "  " +
+           std::to_string(kExitDialogError) +
+           "  a dialog was left open or could not be shown\n"
+           "  " +
+           std::to_string(kExitOutOfMemory) +
+           "  memory ran out: loading the description, in the host, a dialog or\n"
            "     a Notes operation of the export (one line says what ran out)\n"
-           "  " + std::to_string(kExitInterrupted) + "  Ctrl-C at a dialog: nothing is written\n"
+           "  " +
+           std::to_string(kExitInterrupted) +
+           "  Ctrl-C at a dialog: nothing is written\n"
            "\n"
            "Messages the filter shows appear on standard error, as the client would show them;\n"
            "after a failure the host says where the export stopped (document, column, formula)\n"
@@ -210,7 +230,9 @@ std::string HelpText(const std::string& program) {
            "status; --no-warnings leaves them out.\n"
            "\n"
            "Example:\n"
-           "  " + program + " --scope all -o orders examples/orders.json\n"
+           "  " +
+           program +
+           " --scope all -o orders examples/orders.json\n"
            "  writes orders.html in the current folder with every document of the sample\n"
            "  order book.\n";
 }

@@ -59,8 +59,8 @@ std::string WhyNameCannotBeFollowed(const std::string& path, int links) {
         return "";
     }
     fs::path resolved = target.is_absolute() ? target : fs::path(path).parent_path() / target;
-    return "it is a symbolic link to " + target.string() + ", which cannot be created: " +
-           WhyPageCannotBeCreated(resolved.string(), links + 1);
+    return "it is a symbolic link to " + target.string() +
+           ", which cannot be created: " + WhyPageCannotBeCreated(resolved.string(), links + 1);
 }
 #endif
 

@@ -35,8 +35,8 @@ bool IsPortName(const std::string& base) {
     if (base == "AUX" || base == "PRN") {
         return true;
     }
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
 }
 
 // The device a name stands for, as Windows reads it: the part of the last name before
@@ -55,7 +55,8 @@ PageJudgement JudgeDeviceName(const std::string& base) {
                 "it is the port " + base +
                     ": the page would go to the device at its other end, which the host cannot see, and a port "
                     "may wait for that device for ever; write the page to a file and copy it to the port "
-                    "afterwards (copy /b page.html " + base + ")"};
+                    "afterwards (copy /b page.html " +
+                    base + ")"};
     }
     return {PageKind::File, ""};
 }
@@ -74,7 +75,8 @@ PageJudgement JudgePage(const std::string& path) {
         if (rest.compare(0, 5, "PIPE\\") == 0) {
             return {PageKind::Refused,
                     std::string("it is a named pipe: the host could not tell what its reader got, and a reader "
-                                "that stops reading leaves the export waiting for ever; ") + kPipeAdvice};
+                                "that stops reading leaves the export waiting for ever; ") +
+                        kPipeAdvice};
         }
         if (upper[2] == '.' && !(rest.size() >= 2 && rest[1] == ':')) {
             return {PageKind::Refused, "it names the device " + name.substr(4, name.find('\\', 4) - 4) +
@@ -99,7 +101,8 @@ PageJudgement JudgePage(const std::string& path) {
                 std::string("it is a FIFO: the filter opens its page for reading and writing, so the export would "
                             "read its own pipe, and with no other reader the page would be lost; a page larger "
                             "than the pipe holds, or a reader that stops reading, would leave the export waiting "
-                            "for ever; ") + kPipeAdvice};
+                            "for ever; ") +
+                    kPipeAdvice};
     }
     if (S_ISSOCK(info.st_mode)) {
         return {PageKind::Refused, std::string("it is a socket, which cannot be opened as a file; ") + kPipeAdvice};

@@ -18,8 +18,7 @@ std::size_t RowBytes(int width) {
     return (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
 }
 
-bool WriteBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels,
-              std::string& why) {
+bool WriteBmp(const std::string& path, int width, int height, const std::vector<uint8_t>& pixels, std::string& why) {
     BITMAPFILEHEADER file{};
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
@@ -75,8 +74,8 @@ bool SaveWindowPicture(HWND window, const std::string& path, std::string& why) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = kBitsPerPixel;
     info.bmiHeader.biCompression = BI_RGB;
-    bool read = copied && GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info,
-                                    DIB_RGB_COLORS) == height;
+    bool read = copied &&
+                GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) == height;
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(window, painted);

@@ -89,8 +89,8 @@ void OnEndingSignal(int sig) {
     }
     const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
     if (const char* description = g_loadOnSignal) {
-        for (const char* piece : {"tabulor-host: ended by ", name, " while loading ", description,
-                                  ": no page was written\n"}) {
+        for (const char* piece :
+             {"tabulor-host: ended by ", name, " while loading ", description, ": no page was written\n"}) {
             WriteAll(STDERR_FILENO, piece, std::strlen(piece));
         }
     }
@@ -98,10 +98,9 @@ void OnEndingSignal(int sig) {
         // What the page holds now, as after a failed export; bytes still in the filter's
         // buffer never reach it.
         struct stat now {};
-        bool written = stat(page, &now) == 0 &&
-                       (!g_pageExisted || now.st_size != g_pageBefore.st_size ||
-                        now.st_mtim.tv_sec != g_pageBefore.st_mtim.tv_sec ||
-                        now.st_mtim.tv_nsec != g_pageBefore.st_mtim.tv_nsec);
+        bool written = stat(page, &now) == 0 && (!g_pageExisted || now.st_size != g_pageBefore.st_size ||
+                                                 now.st_mtim.tv_sec != g_pageBefore.st_mtim.tv_sec ||
+                                                 now.st_mtim.tv_nsec != g_pageBefore.st_mtim.tv_nsec);
         char digits[24];
         char* first = digits + sizeof digits - 1;
         *first = '\0';
@@ -112,8 +111,9 @@ void OnEndingSignal(int sig) {
         } while (bytes != 0);
         const char* unit = now.st_size == 1 ? " byte" : " bytes";
         if (written && EndsWithPageEnd(page)) {
-            for (const char* piece : {"tabulor-host: ended by ", name, " as the export finished: ", page,
-                                      " is whole: it holds ", static_cast<const char*>(first), unit, ", the page to its end\n"}) {
+            for (const char* piece :
+                 {"tabulor-host: ended by ", name, " as the export finished: ", page, " is whole: it holds ",
+                  static_cast<const char*>(first), unit, ", the page to its end\n"}) {
                 WriteAll(STDERR_FILENO, piece, std::strlen(piece));
             }
         } else {

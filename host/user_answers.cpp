@@ -101,12 +101,13 @@ std::string KeysLine(const std::vector<const ControlView*>& choices) {
         char accelerator = AcceleratorOf(choices[i]->text);
         if (accelerator != '\0') {
             keys.back() = ' ';
-            keys += std::string("(or ") + static_cast<char>(std::toupper(static_cast<unsigned char>(accelerator))) +
-                    "),";
+            keys +=
+                std::string("(or ") + static_cast<char>(std::toupper(static_cast<unsigned char>(accelerator))) + "),";
         }
     }
-    return keys + " Tab and the arrows move, Space presses the focused control, Enter the focused or default "
-                  "button, Esc sends Escape, Ctrl-C cancels, Ctrl-D leaves.";
+    return keys +
+           " Tab and the arrows move, Space presses the focused control, Enter the focused or default "
+           "button, Esc sends Escape, Ctrl-C cancels, Ctrl-D leaves.";
 }
 
 // The screen of one open dialog: drawn once, then drawn again in place after each key that
@@ -279,7 +280,8 @@ void TellHowDialogEnded(const win32emu::Event& event) {
     if (event.kind != win32emu::EventKind::DialogEnded) {
         return;
     }
-    std::string line = "dialog \"" + captions[event.dialog] + "\" closed with " + ControlName(event.dialog, event.result);
+    std::string line =
+        "dialog \"" + captions[event.dialog] + "\" closed with " + ControlName(event.dialog, event.result);
     for (const auto& [id, state] : event.buttons) {
         const Win32EmuDialogTemplate* dialog = win32emu::FindDialog(g_module, event.dialog);
         const Win32EmuControlTemplate* control = dialog ? win32emu::FindControl(*dialog, id) : nullptr;
@@ -355,8 +357,8 @@ DialogOutcome FinishUser() {
                 }
                 break;
             case win32emu::EventKind::DialogFailed:
-                outcome.problems.push_back("dialog " + std::to_string(event.dialog) + " could not be shown: " +
-                                           event.text);
+                outcome.problems.push_back("dialog " + std::to_string(event.dialog) +
+                                           " could not be shown: " + event.text);
                 break;
             case win32emu::EventKind::Error:
             case win32emu::EventKind::ScriptUnused:

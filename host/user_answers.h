@@ -19,8 +19,8 @@ AnswerMode ChooseAnswerMode(const Options& options, bool inputIsTerminal);
 
 // What the dialogs did during one ExportView call, as the dialog layer saw it.
 struct DialogOutcome {
-    bool cancelled = false;         // the options dialog ended through Cancel
-    bool optionsConfirmed = false;  // the options dialog ended through OK
+    bool cancelled = false;             // the options dialog ended through Cancel
+    bool optionsConfirmed = false;      // the options dialog ended through OK
     std::vector<std::string> problems;  // dialogs left open, templates not found, ...
     bool outOfMemory = false;           // a dialog failed because memory ran out
 };

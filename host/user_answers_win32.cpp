@@ -28,7 +28,7 @@ struct Watch {
     bool confirmed = false;
     bool cancelled = false;
     bool driven = false;
-    std::string failure;  // the messages could not be watched
+    std::string failure;                     // the messages could not be watched
     ScopeAnswer scope = ScopeAnswer::Unset;  // as the command line gave it
 };
 
@@ -182,8 +182,8 @@ std::vector<std::string> StepsFor(const Options& options, AnswerMode mode, HMODU
     } else if (options.cancel) {
         steps.push_back("click " + id(IDC_OPTIONS_CANCEL));
     } else {
-        steps.push_back("click " + id(options.scope == ScopeAnswer::Selected ? IDC_SELECTED_DOCUMENTS
-                                                                              : IDC_ALL_DOCUMENTS));
+        steps.push_back("click " +
+                        id(options.scope == ScopeAnswer::Selected ? IDC_SELECTED_DOCUMENTS : IDC_ALL_DOCUMENTS));
         steps.push_back("click " + id(IDC_OPTIONS_OK));
     }
     steps.push_back("expect-gone");

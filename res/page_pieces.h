@@ -22,10 +22,9 @@
 #define PAGE_BODY_START "<body bgcolor='#FFFFE2'>"
 /* The banner: the maker's site as an absolute URL in the link (an unquoted attribute value)
  * and as its bare host name in the link text. */
-#define PAGE_BANNER                                                                          \
-    "<center><H2><font color='#FF0000'>" TABULOR_MAKER " <a href=" TABULOR_SITE_URL ">"     \
-    TABULOR_SITE_HOST "</a> - Tabulor V " TABULOR_VERSION_TEXT                               \
-    " - June 2004, Windows NT/Intel</font></H2></center>"
+#define PAGE_BANNER                                                                                       \
+    "<center><H2><font color='#FF0000'>" TABULOR_MAKER " <a href=" TABULOR_SITE_URL ">" TABULOR_SITE_HOST \
+    "</a> - Tabulor V " TABULOR_VERSION_TEXT " - June 2004, Windows NT/Intel</font></H2></center>"
 #define PAGE_TABLE_START "<table width='100%' border='1' cellpadding='0' cellspacing='0'>"
 #define PAGE_TITLES_START "<thead bgcolor='#BBDDFF'>"
 #define PAGE_TITLES_END "</thead>"
@@ -44,9 +43,9 @@
 #define PAGE_HTML_END "</html>"
 
 /* The runs of pieces written together. */
-#define PAGE_HEAD                                                                            \
-    PAGE_HTML_START PAGE_AUTHOR PAGE_GENERATOR PAGE_TITLE PAGE_BODY_START PAGE_BANNER       \
-    PAGE_TABLE_START PAGE_TITLES_START PAGE_ROW_START
+#define PAGE_HEAD                                                                                      \
+    PAGE_HTML_START PAGE_AUTHOR PAGE_GENERATOR PAGE_TITLE PAGE_BODY_START PAGE_BANNER PAGE_TABLE_START \
+        PAGE_TITLES_START PAGE_ROW_START
 #define PAGE_TITLE_CELL_START PAGE_CELL_START PAGE_TITLE_FONT_START
 #define PAGE_TITLE_CELL_END PAGE_TITLE_FONT_END PAGE_CELL_END
 #define PAGE_TITLE_ROW_END PAGE_ROW_END PAGE_TITLES_END

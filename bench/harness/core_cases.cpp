@@ -3,7 +3,6 @@
 #include "core_cases.h"
 #include "clock.h"
 
-
 #include <unordered_set>
 #include <vector>
 

@@ -9,8 +9,7 @@
 
 namespace bench {
 
-const char kFiguresBegin[] =
-    "<!-- bench figures: written by `scripts/bench --markdown README.md`, not by hand -->";
+const char kFiguresBegin[] = "<!-- bench figures: written by `scripts/bench --markdown README.md`, not by hand -->";
 const char kFiguresEnd[] = "<!-- bench figures end -->";
 
 namespace {

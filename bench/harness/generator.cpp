@@ -9,10 +9,10 @@
 namespace bench {
 namespace {
 
-const char* const kCities[] = {"Springfield", "Shelbyville", "O'Fallon", "Capital City", "Ogdenville", "North Haverbrook",
-                               "Brockway"};
-const char* const kProducts[] = {"Widget <XL>", "Gadget", "Sprocket & nut", "Flange", "Gear \"heavy\"", "Bolt",
-                                 "Spring", "Valve", "Hinge", "Bracket", "Washer"};
+const char* const kCities[] = {"Springfield", "Shelbyville",      "O'Fallon", "Capital City",
+                               "Ogdenville",  "North Haverbrook", "Brockway"};
+const char* const kProducts[] = {"Widget <XL>", "Gadget", "Sprocket & nut", "Flange",  "Gear \"heavy\"", "Bolt",
+                                 "Spring",      "Valve",  "Hinge",          "Bracket", "Washer"};
 const char* const kStatuses[] = {"open", "shipped", "on hold"};
 
 template <std::size_t N>
@@ -71,8 +71,9 @@ std::string SqlText(const std::string& text) {
 
 const char* const kFormulas[] = {"@Text(Quantity)", "City + \" / \" + Product",
                                  "@If(Quantity > 10; \"bulk\"; Quantity > 5; \"medium\"; \"small\")"};
-const char* const kFormulaSql[] = {"CAST(Quantity AS TEXT)", "City || ' / ' || Product",
-                                   "CASE WHEN Quantity > 10 THEN 'bulk' WHEN Quantity > 5 THEN 'medium' ELSE 'small' END"};
+const char* const kFormulaSql[] = {
+    "CAST(Quantity AS TEXT)", "City || ' / ' || Product",
+    "CASE WHEN Quantity > 10 THEN 'bulk' WHEN Quantity > 5 THEN 'medium' ELSE 'small' END"};
 
 std::string ItemColumn(const char* name) {
     return std::string("{\"title\": \"") + name + "\", \"item\": \"" + name + "\"}";
@@ -91,9 +92,7 @@ std::string LongName(int length, long note) {
 
 std::string Columns(const GeneratedView& view) {
     std::string columns;
-    auto add = [&](const std::string& column) {
-        columns += (columns.empty() ? "" : ", ") + column;
-    };
+    auto add = [&](const std::string& column) { columns += (columns.empty() ? "" : ", ") + column; };
     switch (view.shape) {
         case ViewShape::Items:
             for (const char* name : {"Customer", "City", "Product", "Status", "Note", "Quantity", "Price", "Ordered"}) {
@@ -191,7 +190,8 @@ bool WriteDescription(const std::string& path, int notes, const GeneratedView& v
         return false;
     }
     const std::vector<uint32_t> ids = NoteIds(notes, view.ids);
-    std::fprintf(out, "{\"title\": \"Bench orders\",\n \"view\": {\"title\": \"Orders\", \"columns\": [%s]", Columns(view).c_str());
+    std::fprintf(out, "{\"title\": \"Bench orders\",\n \"view\": {\"title\": \"Orders\", \"columns\": [%s]",
+                 Columns(view).c_str());
     if (view.descending) {
         std::fputs(",\n  \"entries\": [", out);
         for (std::size_t i = ids.size(); i-- > 0;) {
@@ -206,8 +206,8 @@ bool WriteDescription(const std::string& path, int notes, const GeneratedView& v
                      "%s{\"id\": %u, \"items\": {\"Customer\": %s, \"City\": %s, \"Product\": %s, \"Status\": %s, "
                      "\"Note\": %s, \"Quantity\": %ld, \"Price\": %s, \"Ordered\": {\"time\": \"2004-%02ld-%02ld\"}}}",
                      i == 0 ? "  " : ",\n  ", ids[static_cast<std::size_t>(i)], JsonText(o.customer).c_str(),
-                     JsonText(o.city).c_str(), JsonText(o.product).c_str(), JsonText(o.status).c_str(), JsonText(o.note).c_str(), o.quantity,
-                     o.price.c_str(), 1 + i % 12, 1 + i % 28);
+                     JsonText(o.city).c_str(), JsonText(o.product).c_str(), JsonText(o.status).c_str(),
+                     JsonText(o.note).c_str(), o.quantity, o.price.c_str(), 1 + i % 12, 1 + i % 28);
         if (view.shape == ViewShape::LongNames) {
             // The note's object is still open by its last two characters.
             std::fseek(out, -2, SEEK_CUR);
@@ -223,14 +223,16 @@ bool WriteSql(const std::string& path, int notes) {
     if (out == nullptr) {
         return false;
     }
-    std::fputs("CREATE TABLE orders(id INTEGER PRIMARY KEY, Customer TEXT, City TEXT, Product TEXT, Status TEXT, "
-               "Note TEXT, Quantity INTEGER, Price TEXT, Ordered TEXT);\nBEGIN;\n",
-               out);
+    std::fputs(
+        "CREATE TABLE orders(id INTEGER PRIMARY KEY, Customer TEXT, City TEXT, Product TEXT, Status TEXT, "
+        "Note TEXT, Quantity INTEGER, Price TEXT, Ordered TEXT);\nBEGIN;\n",
+        out);
     for (long i = 0; i < notes; ++i) {
         Order o = MakeOrder(i);
-        std::fprintf(out, "INSERT INTO orders VALUES(%ld,%s,%s,%s,%s,%s,%ld,%s,%s);\n", o.id, SqlText(o.customer).c_str(),
-                     SqlText(o.city).c_str(), SqlText(o.product).c_str(), SqlText(o.status).c_str(),
-                     SqlText(o.note).c_str(), o.quantity, SqlText(o.price).c_str(), SqlText(o.ordered).c_str());
+        std::fprintf(out, "INSERT INTO orders VALUES(%ld,%s,%s,%s,%s,%s,%ld,%s,%s);\n", o.id,
+                     SqlText(o.customer).c_str(), SqlText(o.city).c_str(), SqlText(o.product).c_str(),
+                     SqlText(o.status).c_str(), SqlText(o.note).c_str(), o.quantity, SqlText(o.price).c_str(),
+                     SqlText(o.ordered).c_str());
     }
     std::fputs("COMMIT;\n", out);
     return std::fclose(out) == 0;
@@ -239,15 +241,13 @@ bool WriteSql(const std::string& path, int notes) {
 std::string SelectFor(const GeneratedView& view) {
     std::string columns;
     switch (view.shape) {
-        case ViewShape::Items:
-            columns = "Customer, City, Product, Status, Note, Quantity, Price, Ordered";
-            break;
+        case ViewShape::Items: columns = "Customer, City, Product, Status, Note, Quantity, Price, Ordered"; break;
         case ViewShape::MissingNames:
         case ViewShape::MissingColumns:
         case ViewShape::LongNames:  // pages that are not compared: the mixed view's query
         case ViewShape::Mixed:
-            columns = std::string("Customer, City, Product, Status, Quantity, ") + kFormulaSql[0] + ", " + kFormulaSql[1] +
-                      ", " + kFormulaSql[2];
+            columns = std::string("Customer, City, Product, Status, Quantity, ") + kFormulaSql[0] + ", " +
+                      kFormulaSql[1] + ", " + kFormulaSql[2];
             break;
         case ViewShape::Formulas:
             for (int c = 0; c < view.columns; ++c) {

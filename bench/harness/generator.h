@@ -22,7 +22,7 @@ enum class ViewShape {
 
 // The notes' IDs, ascending, so that the page's rows come in the same order whatever the IDs.
 enum class IdPattern {
-    Sequence,     // 1, 2, 3, ...
+    Sequence,       // 1, 2, 3, ...
     SharedStart,    // (h << 16) | (h ^ c), h a multiple of a power of two: the halves fold to c
     SmallProducts,  // IDs whose products with 2654435761 end in 19 bits below a few dozen
 };

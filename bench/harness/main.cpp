@@ -43,7 +43,8 @@ const char kHelp[] =
     "hash sends to a few places, in descending view order, each against IDs in sequence; @Unique\n"
     "of 65,535 times whose raw bits are multiples of a standard set's bucket count); and with\n"
     "--wine-host, the Windows host under Wine at 100,000 notes against the native host (Wine and\n"
-    "a display must be set up: scripts/bench does it). The programs are taken from the folder of tabulor-bench. With --markdown, the\n"
+    "a display must be set up: scripts/bench does it). The programs are taken from the folder of tabulor-bench. With "
+    "--markdown, the\n"
     "table and a line naming the machine, its load and the command also replace what stands\n"
     "between the two bench-figures marker lines of FILE (the README's).\n"
     "probe: loads the description and exports it to PAGE.html as the host does, and prints the\n"
@@ -111,7 +112,7 @@ bool ParseView(std::string text, GeneratedView& view) {
                text.rfind("long-names:", 0) == 0) {
         std::size_t colon = text.find(':');
         std::string kind = text.substr(0, colon);
-        view.shape = kind == "missing" ? ViewShape::MissingNames
+        view.shape = kind == "missing"           ? ViewShape::MissingNames
                      : kind == "missing-columns" ? ViewShape::MissingColumns
                                                  : ViewShape::LongNames;
         view.columns = std::atoi(text.c_str() + colon + 1);
@@ -204,8 +205,8 @@ void Prepare(const Workspace& w, Size& size, bool mixed) {
 void MeasureView(const Workspace& w, const Size& size, const GeneratedView& view, bool withHost, int runs,
                  ViewFigures& figures) {
     const std::string& description = view.shape == ViewShape::Mixed ? size.mixedDescription : size.description;
-    const std::string label = (view.shape == ViewShape::Mixed ? "mixed view, " : "item view, ") +
-                              std::to_string(size.notes) + " notes";
+    const std::string label =
+        (view.shape == ViewShape::Mixed ? "mixed view, " : "item view, ") + std::to_string(size.notes) + " notes";
     std::string ourBase = w.Path("page"), sqlitePage = w.Path("sqlite.html");
     if (RunHost(description, ourBase).exitStatus != 0) {
         Fail("tabulor-host failed on " + description);
@@ -568,7 +569,8 @@ int Run(const std::vector<std::string>& args) {
         "<= 1.3x");
     std::string scaling;
     for (const Size& s : measured) {
-        scaling += text("%s%d: %.2f", scaling.empty() ? "" : ", ", s.notes, Median(s.items.exportSeconds) * 1e6 / s.notes);
+        scaling +=
+            text("%s%d: %.2f", scaling.empty() ? "" : ", ", s.notes, Median(s.items.exportSeconds) * 1e6 / s.notes);
     }
     row("export alone per note, item columns (us)", scaling, "linear (within 10-20%)");
     row("a formula cell in a view of 256 columns",
@@ -641,8 +643,9 @@ int Main(int argc, char** argv) {
         GeneratedView view;
         int notes = std::atoi(args[0].c_str());
         if (notes <= 0 || !ParseView(args[1], view)) {
-            Fail("generate NOTES items|mixed|formulas:COLUMNS|missing:NAMES|missing-columns:COLUMNS|long-names:LENGTH"
-                 "[,shared-start|,small-products][,descending] DESCRIPTION [SQL]");
+            Fail(
+                "generate NOTES items|mixed|formulas:COLUMNS|missing:NAMES|missing-columns:COLUMNS|long-names:LENGTH"
+                "[,shared-start|,small-products][,descending] DESCRIPTION [SQL]");
         }
         if (!WriteDescription(args[2], notes, view) || (args.size() == 4 && !WriteSql(args[3], notes))) {
             Fail("cannot write the generated files");

@@ -124,8 +124,9 @@ ProbeResult RunProbe(const std::string& description, const std::string& pageBase
 std::string ProbeText(const ProbeResult& r) {
     std::ostringstream out;
     out.precision(9);
-    out << "ok=" << (r.ok ? 1 : 0) << "\nload_seconds=" << r.loadSeconds << "\nexport_seconds=" << r.exportSeconds << "\nunload_seconds=" << r.unloadSeconds
-        << "\nreload_seconds=" << r.reloadSeconds << "\ndatabase_mib=" << r.databaseMiB << "\nfile_bytes=" << r.fileBytes << "\n";
+    out << "ok=" << (r.ok ? 1 : 0) << "\nload_seconds=" << r.loadSeconds << "\nexport_seconds=" << r.exportSeconds
+        << "\nunload_seconds=" << r.unloadSeconds << "\nreload_seconds=" << r.reloadSeconds
+        << "\ndatabase_mib=" << r.databaseMiB << "\nfile_bytes=" << r.fileBytes << "\n";
     if (!r.ok) {
         out << "why=" << r.why << "\n";
     }

@@ -21,8 +21,7 @@ extern "C" {
 /* Exports the view the host describes into fileName with ".html" appended, after the About
  * box and the options dialog. 0 when the user cancels or the export succeeds, otherwise the
  * run's status. */
-FILTER_EXPORT Status WINAPI ExportView(void* view, uint16_t unused1, uint32_t module, uint32_t unused2,
-                                       char* fileName);
+FILTER_EXPORT Status WINAPI ExportView(void* view, uint16_t unused1, uint32_t module, uint32_t unused2, char* fileName);
 
 /* Saves the instance handle, for every reason code, and accepts the load. */
 FILTER_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);

@@ -102,8 +102,8 @@ static Status LoadFormulaText(uint16_t length, uint32_t handle, ColumnRecord* re
 
 static Status LoadColumn(const uint8_t* descriptor, ColumnRecord* record) {
     Status status;
-    status = CopyHostText(ReadField16(descriptor + COLDESC_TITLE_LENGTH), ReadField32(descriptor + COLDESC_TITLE_HANDLE),
-                          record->title, sizeof(record->title), 0);
+    status = CopyHostText(ReadField16(descriptor + COLDESC_TITLE_LENGTH),
+                          ReadField32(descriptor + COLDESC_TITLE_HANDLE), record->title, sizeof(record->title), 0);
     if (status != 0) {
         return status;
     }

@@ -24,7 +24,6 @@ uint16_t ExportScope = EXPORT_SCOPE_ALL;
 #define VIEW_COLUMN_COUNT 64
 #define VIEW_COLUMN_ARRAY 66
 
-
 /* A collection read: move one entry on from the position, then return up to 65,535 note IDs. */
 #define COLLECTION_POSITION_SIZE 132
 #define NAVIGATE_NEXT 1

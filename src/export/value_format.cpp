@@ -78,8 +78,8 @@ typedef struct RangeListStyle {
 
 static const char NumberRangesSeparator[] = "; ";
 static const char TimeRangesSeparator[] = " ; ";
-static const RangeListStyle NumberListStyle = {AppendNumber, NumberRangesSeparator,
-                                               FIXED_LENGTH(NumberRangesSeparator), 1};
+static const RangeListStyle NumberListStyle = {AppendNumber, NumberRangesSeparator, FIXED_LENGTH(NumberRangesSeparator),
+                                               1};
 static const RangeListStyle TimeListStyle = {AppendTime, TimeRangesSeparator, FIXED_LENGTH(TimeRangesSeparator), 0};
 
 /* L entries joined by ",", the separator, then R ranges "lower-upper" joined by ",". The
@@ -245,9 +245,7 @@ Status FormatResultValue(const uint8_t* result, uint32_t resultLength, const Col
         case TYPE_NUMBER_RANGE:
             status = FormatRangeList(value, valueLength, column, &NumberListStyle, &position);
             break;
-        case TYPE_TIME_RANGE:
-            status = FormatRangeList(value, valueLength, column, &TimeListStyle, &position);
-            break;
+        case TYPE_TIME_RANGE: status = FormatRangeList(value, valueLength, column, &TimeListStyle, &position); break;
         default:
             cell->text = UnknownTypeText;
             cell->length = sizeof(UnknownTypeText) - 1;

@@ -55,7 +55,6 @@ uintptr_t __stack_chk_guard = kUnseededGuard;
     TerminateProcess(GetCurrentProcess(), kStackBufferOverrun);
     __builtin_unreachable();
 }
-
 }
 
 /* Priority 101, the first a program may use: before every other constructor. */

@@ -16,15 +16,9 @@ INT_PTR CALLBACK ExportOptionsDlgProc(HWND dialog, UINT message, WPARAM first, L
         return 0;
     }
     switch (first) {
-        case IDC_ALL_DOCUMENTS:
-            ExportScope = EXPORT_SCOPE_ALL;
-            return 1;
-        case IDC_SELECTED_DOCUMENTS:
-            ExportScope = EXPORT_SCOPE_SELECTED;
-            return 1;
-        case IDC_OPTIONS_OK:
-            EndDialog(dialog, IDC_OPTIONS_OK);
-            return 1;
+        case IDC_ALL_DOCUMENTS: ExportScope = EXPORT_SCOPE_ALL; return 1;
+        case IDC_SELECTED_DOCUMENTS: ExportScope = EXPORT_SCOPE_SELECTED; return 1;
+        case IDC_OPTIONS_OK: EndDialog(dialog, IDC_OPTIONS_OK); return 1;
         case IDC_OPTIONS_CANCEL:
             ExportConfirmed = 0;
             EndDialog(dialog, IDC_OPTIONS_CANCEL);
@@ -32,7 +26,6 @@ INT_PTR CALLBACK ExportOptionsDlgProc(HWND dialog, UINT message, WPARAM first, L
         case IDC_OPTIONS_HELP:
             DialogBoxParamA(ModuleInstance, MAKEINTRESOURCEA(IDD_HELP), GetFocus(), HelpDlgProc, 0);
             return 1;
-        default:
-            return 0;
+        default: return 0;
     }
 }

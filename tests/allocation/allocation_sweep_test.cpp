@@ -32,7 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using support::kEveryKind;
 
-
 constexpr const char* kNoMemoryLoad = "the description needs more memory than this process may use: ";
 
 // What the host says when memory runs out, one of these on a line of its own.
@@ -80,9 +79,8 @@ struct Loader {
 const Loader kLoaders[] = {
     {"a file", [](const std::string& path, notescore::LoadedDescription& out,
                   notescore::DescriptionError& error) { return notescore::LoadDescriptionFile(path, out, &error); }},
-    {"a text", [](const std::string&, notescore::LoadedDescription& out, notescore::DescriptionError& error) {
-         return notescore::LoadDescription(kEveryKind, out, &error);
-     }},
+    {"a text", [](const std::string&, notescore::LoadedDescription& out,
+                  notescore::DescriptionError& error) { return notescore::LoadDescription(kEveryKind, out, &error); }},
 };
 
 // How one failure is made: the nth allocation, or the nth chunk of the note arena.

@@ -97,27 +97,63 @@ using alloctest::Take;
 using alloctest::TakeOrThrow;
 constexpr std::size_t kPlain = alignof(std::max_align_t);
 
-void* operator new(std::size_t size) { return TakeOrThrow(size, kPlain); }
-void* operator new[](std::size_t size) { return TakeOrThrow(size, kPlain); }
-void* operator new(std::size_t size, std::align_val_t align) { return TakeOrThrow(size, static_cast<std::size_t>(align)); }
-void* operator new[](std::size_t size, std::align_val_t align) { return TakeOrThrow(size, static_cast<std::size_t>(align)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Take(size, kPlain); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Take(size, kPlain); }
+void* operator new(std::size_t size) {
+    return TakeOrThrow(size, kPlain);
+}
+void* operator new[](std::size_t size) {
+    return TakeOrThrow(size, kPlain);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    return TakeOrThrow(size, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return TakeOrThrow(size, static_cast<std::size_t>(align));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Take(size, kPlain);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Take(size, kPlain);
+}
 void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
     return Take(size, static_cast<std::size_t>(align));
 }
 void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
     return Take(size, static_cast<std::size_t>(align));
 }
-void operator delete(void* block) noexcept { Give(block); }
-void operator delete[](void* block) noexcept { Give(block); }
-void operator delete(void* block, std::size_t) noexcept { Give(block); }
-void operator delete[](void* block, std::size_t) noexcept { Give(block); }
-void operator delete(void* block, std::align_val_t) noexcept { Give(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { Give(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { Give(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { Give(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Give(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Give(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { Give(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { Give(block); }
+void operator delete(void* block) noexcept {
+    Give(block);
+}
+void operator delete[](void* block) noexcept {
+    Give(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    Give(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    Give(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept {
+    Give(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept {
+    Give(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept {
+    Give(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept {
+    Give(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    Give(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    Give(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    Give(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept {
+    Give(block);
+}

@@ -59,10 +59,28 @@ TEST_F(KernelTest, MisuseIsRecorded) {
     };
     static const Case cases[] = {
         {"unlock without lock", [] { OSUnlockHandle(LibraryBlock("x")); }, "not locked"},
-        {"free while locked", [] { uint32_t b = LibraryBlock("x"); OSLockHandle(b); OSFreeHandle(b); }, "while it is locked"},
+        {"free while locked",
+         [] {
+             uint32_t b = LibraryBlock("x");
+             OSLockHandle(b);
+             OSFreeHandle(b);
+         },
+         "while it is locked"},
         {"free of a host block", [] { OSFreeHandle(HostAllocText("x")); }, "belongs to the host"},
-        {"use after free", [] { uint32_t b = LibraryBlock("x"); OSFreeHandle(b); OSLockHandle(b); }, "not a live memory block"},
-        {"double free", [] { uint32_t b = LibraryBlock("x"); OSFreeHandle(b); OSFreeHandle(b); }, "not a live memory block"},
+        {"use after free",
+         [] {
+             uint32_t b = LibraryBlock("x");
+             OSFreeHandle(b);
+             OSLockHandle(b);
+         },
+         "not a live memory block"},
+        {"double free",
+         [] {
+             uint32_t b = LibraryBlock("x");
+             OSFreeHandle(b);
+             OSFreeHandle(b);
+         },
+         "not a live memory block"},
         {"unknown handle", [] { OSUnlockHandle(4242); }, "not a live memory block"},
     };
     for (const Case& c : cases) {
@@ -128,7 +146,7 @@ TEST_F(KernelTest, InjectedUnlockAndFreeDoNothing) {
 
 TEST_F(KernelTest, FailCallCountsFromNowAndCoversConsecutiveCalls) {
     uint32_t block = LibraryBlock("x");
-    OSUnlockHandle(block);  // call 1, before the fault is set (a violation, cleared below)
+    OSUnlockHandle(block);                           // call 1, before the fault is set (a violation, cleared below)
     FailCall(ORDINAL_OSUnlockHandle, 2, 0x0777, 2);  // calls 3 and 4 of all time
     ASSERT_NE(OSLockHandle(block), nullptr);
     ASSERT_NE(OSLockHandle(block), nullptr);
@@ -171,7 +189,7 @@ TEST_F(KernelTest, ResetDropsEverything) {
     EXPECT_TRUE(Trace().empty());
     EXPECT_EQ(CallCount(ORDINAL_OSLockHandle), 0u);
     uint32_t fresh = LibraryBlock("y");
-    EXPECT_EQ(fresh, 1u);  // handles start over
+    EXPECT_EQ(fresh, 1u);                     // handles start over
     EXPECT_NE(OSLockHandle(fresh), nullptr);  // the fault is gone
     OSUnlockHandle(fresh);
     OSFreeHandle(fresh);
@@ -195,8 +213,8 @@ TEST_F(KernelTest, StatusesHaveNamesAndTexts) {
     EXPECT_STREQ(StatusName(ERR_NOTE_NOT_FOUND), "ERR_NOTE_NOT_FOUND");
     EXPECT_NE(StatusText(ERR_ITEM_NOT_FOUND), nullptr);
     EXPECT_EQ(StatusName(0x3FFE), nullptr);
-#define CORE_STATUS(name, value, text)                               \
-    EXPECT_NE((value) & 0x3FFF, 0) << #name;                          \
+#define CORE_STATUS(name, value, text)     \
+    EXPECT_NE((value)&0x3FFF, 0) << #name; \
     EXPECT_TRUE((value) < 13184 || (value) > 13199) << #name;
 #include "notescore/status_codes.inc"
 #undef CORE_STATUS

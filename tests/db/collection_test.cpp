@@ -174,9 +174,9 @@ TEST_F(CollectionFixture, ReportedBufferLengthIsNeverTruncated) {
     uint8_t position[132] = {};
     uint32_t buffer = 0, returned = 0;
     uint16_t length = 0;
-    ASSERT_EQ(CollectionReadEntries(collection, position, 1, 1, 1, 65535, 1, &buffer, &length, nullptr, &returned,
-                                    nullptr),
-              0);
+    ASSERT_EQ(
+        CollectionReadEntries(collection, position, 1, 1, 1, 65535, 1, &buffer, &length, nullptr, &returned, nullptr),
+        0);
     EXPECT_EQ(static_cast<uint32_t>(length), returned * 4);
     EXPECT_EQ(BlockContents(buffer).size(), length);
     OSFreeHandle(buffer);
@@ -191,15 +191,17 @@ TEST_F(CollectionFixture, BadHandlesAndArgumentsAreRefused) {
     EXPECT_EQ(CollectionReadEntries(static_cast<uint16_t>(collection + 7), position, 1, 1, 1, 65535, 1, &buffer,
                                     nullptr, nullptr, &returned, &flags),
               ERR_COLLECTION_INVALID);
-    EXPECT_EQ(CollectionReadEntries(collection, nullptr, 1, 1, 1, 65535, 1, &buffer, nullptr, nullptr, &returned, &flags),
-              ERR_BAD_ARGUMENT);
-    EXPECT_EQ(CollectionReadEntries(collection, position, 1, 1, 1, 65535, 1, nullptr, nullptr, nullptr, &returned,
-                                    &flags),
-              ERR_BAD_ARGUMENT);
+    EXPECT_EQ(
+        CollectionReadEntries(collection, nullptr, 1, 1, 1, 65535, 1, &buffer, nullptr, nullptr, &returned, &flags),
+        ERR_BAD_ARGUMENT);
+    EXPECT_EQ(
+        CollectionReadEntries(collection, position, 1, 1, 1, 65535, 1, nullptr, nullptr, nullptr, &returned, &flags),
+        ERR_BAD_ARGUMENT);
     uint8_t foreign[132];
     std::memset(foreign, 0xAB, sizeof foreign);
-    EXPECT_EQ(CollectionReadEntries(collection, foreign, 1, 1, 1, 65535, 1, &buffer, nullptr, nullptr, &returned, &flags),
-              ERR_BAD_ARGUMENT);
+    EXPECT_EQ(
+        CollectionReadEntries(collection, foreign, 1, 1, 1, 65535, 1, &buffer, nullptr, nullptr, &returned, &flags),
+        ERR_BAD_ARGUMENT);
     // A position of one collection does not fit another.
     uint16_t other = CreateCollection(db, entries);
     ASSERT_EQ(ReadOnce(collection, position, 1, 1).status, 0);
@@ -228,9 +230,9 @@ TEST_F(CollectionFixture, UnfreedBufferFailsTheAudit) {
     uint8_t position[132] = {};
     uint32_t buffer = 0, returned = 0;
     uint16_t flags = 0;
-    ASSERT_EQ(CollectionReadEntries(collection, position, 1, 1, 1, 65535, 1, &buffer, nullptr, nullptr, &returned,
-                                    &flags),
-              0);
+    ASSERT_EQ(
+        CollectionReadEntries(collection, position, 1, 1, 1, 65535, 1, &buffer, nullptr, nullptr, &returned, &flags),
+        0);
     EXPECT_FALSE(LibraryLeftNothing());
     EXPECT_NE(AuditReport().find("collection buffer"), std::string::npos);
 }

@@ -61,13 +61,15 @@ TEST_F(IdTableTest, ChosenIdsInAnyOrderScanAscendingOnceEach) {
         std::vector<uint32_t> ids;
     } patterns[] = {
         {"products in few places", smallProducts},
-        {"products in few places, descending", [&] {
+        {"products in few places, descending",
+         [&] {
              std::vector<uint32_t> ids = smallProducts;
              std::sort(ids.rbegin(), ids.rend());
              return ids;
          }()},
         {"multiples of 2^19, descending", std::vector<uint32_t>(powersOfTwo.rbegin(), powersOfTwo.rend())},
-        {"low bits shared, bit 31 set, descending", std::vector<uint32_t>(lowBitsShared.rbegin(), lowBitsShared.rend())},
+        {"low bits shared, bit 31 set, descending",
+         std::vector<uint32_t>(lowBitsShared.rbegin(), lowBitsShared.rend())},
     };
     for (const auto& pattern : patterns) {
         SCOPED_TRACE(pattern.name);
@@ -201,7 +203,8 @@ TEST_F(FastPathTest, IdTablesFedOutOfOrderDuringScansMatchASet) {
     for (int step = 0; step < 4000; ++step) {
         auto what = static_cast<unsigned>(random() % 10);
         if (what < 6) {
-            uint32_t id = what < 3 ? (rising += static_cast<uint32_t>(1 + random() % 3)) : static_cast<uint32_t>(random() % 400);
+            uint32_t id =
+                what < 3 ? (rising += static_cast<uint32_t>(1 + random() % 3)) : static_cast<uint32_t>(random() % 400);
             int32_t inserted = -1;
             ASSERT_EQ(IdTableInsert(table, id, &inserted), 0);
             EXPECT_EQ(inserted, model.insert(id).second ? 1 : 0) << "step " << step;

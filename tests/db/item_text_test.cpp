@@ -20,8 +20,26 @@ namespace {
 using FastPathTest = CoreTest;
 
 TEST_F(FastPathTest, ItemNumbersReadAsTheGeneralFormatWritesThem) {
-    const double numbers[] = {0, -0.0, 1, -1, 7, 10, 100, 1000, 123456789, -987654321, 999999999999999,
-                              -999999999999999, 1e15, -1e15, 1e16, 0.5, -2.25, 1234.75, 1e-7, 4503599627370497.0};
+    const double numbers[] = {0,
+                              -0.0,
+                              1,
+                              -1,
+                              7,
+                              10,
+                              100,
+                              1000,
+                              123456789,
+                              -987654321,
+                              999999999999999,
+                              -999999999999999,
+                              1e15,
+                              -1e15,
+                              1e16,
+                              0.5,
+                              -2.25,
+                              1234.75,
+                              1e-7,
+                              4503599627370497.0};
     uint32_t database = CreateDatabase("numbers");
     ASSERT_TRUE(AddNote(database, 4));
     const NumberFormat general{{0, NUMBER_GENERAL, 0, 0}};
@@ -82,8 +100,8 @@ TEST_F(FastPathTest, ListEntriesOfANewBlockInAReusedBufferAreTheNewOnes) {
 // read past it, and never read from memory beyond.
 TEST_F(FastPathTest, AListReadOnAfterOtherBlocksComeAndGoStaysInsideItsBlock) {
     enum class Between { Nothing, OthersLocked, OthersLockedAndFreed, OthersFreedBeforeTheList };
-    for (Between between : {Between::Nothing, Between::OthersLocked, Between::OthersLockedAndFreed,
-                            Between::OthersFreedBeforeTheList}) {
+    for (Between between :
+         {Between::Nothing, Between::OthersLocked, Between::OthersLockedAndFreed, Between::OthersFreedBeforeTheList}) {
         SCOPED_TRACE(static_cast<int>(between));
         ResetCore();
         // Three entries of lengths 1, 1 and 50, with only "ab" and two more bytes after them.

@@ -59,7 +59,8 @@ std::vector<IdPattern> Patterns() {
         // Multiples of a large power of two land on one place without the fold.
         {"multiples of 2^16", Ids(2000, 1u << 16, 1u << 16)},
         {"multiples of 2^20", Ids(4000, 1u << 20, 1u << 20)},
-        {"descending", [] {
+        {"descending",
+         [] {
              std::vector<uint32_t> ids = Ids(3000, 1, 3);
              return std::vector<uint32_t>(ids.rbegin(), ids.rend());
          }()},

@@ -52,7 +52,8 @@ protected:
         uint16_t type = 0;
         BlockId value{};
         uint32_t length = 0;
-        Status status = ItemLookup(note, name.c_str(), static_cast<uint16_t>(name.size()), nullptr, &type, &value, &length);
+        Status status =
+            ItemLookup(note, name.c_str(), static_cast<uint16_t>(name.size()), nullptr, &type, &value, &length);
         EXPECT_EQ(status, 0) << name;
         std::string buffer(static_cast<std::size_t>(max) + 1, '\x7F');
         uint16_t count = ItemValueToText(type, value, length, buffer.data(), max, separator);
@@ -211,8 +212,9 @@ TEST_F(NoteTest, HugeValuesAreCutAtMaxAndNeverOverflow) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {"Body", 255, 255}, {"Body", 65535, 65535}, {"Exact", 65535, 65535}, {"Exact", 10, 10},
-        {"Long list", 255, 255}, {"Long list", 65535, 3000 * 11 - 1}, {"Body", 0, 0},
+        {"Body", 255, 255}, {"Body", 65535, 65535},  {"Exact", 65535, 65535},
+        {"Exact", 10, 10},  {"Long list", 255, 255}, {"Long list", 65535, 3000 * 11 - 1},
+        {"Body", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " max " + std::to_string(c.max));
@@ -235,9 +237,13 @@ TEST_F(NoteTest, TextIsCutBetweenCharactersWithinMax) {
         const char* expected;
     };
     const Case cases[] = {
-        {"City", 0, ""}, {"City", 1, ""}, {"City", 2, "Ł"}, {"City", 3, "Ł"}, {"City", 5, "Łód"},
-        {"City", 7, "Łódź"}, {"City", 10, "Łódź "}, {"City", 11, "Łódź 山"}, {"City", 17, "Łódź 山田"},
-        {"City", 18, "Łódź 山田😀"}, {"Names", 1, ""}, {"Names", 2, "é"}, {"Names", 4, "é,b"},
+        {"City", 0, ""},           {"City", 1, ""},
+        {"City", 2, "Ł"},          {"City", 3, "Ł"},
+        {"City", 5, "Łód"},        {"City", 7, "Łódź"},
+        {"City", 10, "Łódź "},     {"City", 11, "Łódź 山"},
+        {"City", 17, "Łódź 山田"}, {"City", 18, "Łódź 山田😀"},
+        {"Names", 1, ""},          {"Names", 2, "é"},
+        {"Names", 4, "é,b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " max " + std::to_string(c.max));
@@ -253,7 +259,8 @@ TEST_F(NoteTest, LookupMatchesLettersBeyondAsciiIgnoringCase) {
     ASSERT_TRUE(AddItem(db, kNote, "Σύνολο", Value::Number(3)));
     uint32_t note = Open();
     for (const char* name : {"Größe", "GRÖßE", "größe", "GRÖẞE", "Σύνολο", "ΣΎΝΟΛΟ", "σύνολο"}) {
-        EXPECT_EQ(ItemLookup(note, name, static_cast<uint16_t>(std::strlen(name)), nullptr, nullptr, nullptr, nullptr), 0)
+        EXPECT_EQ(ItemLookup(note, name, static_cast<uint16_t>(std::strlen(name)), nullptr, nullptr, nullptr, nullptr),
+                  0)
             << name;
     }
     for (const char* name : {"Grösse", "GROSSE", "Große", "Σύνολα"}) {
@@ -330,12 +337,12 @@ TEST_F(NoteTest, HostApiReadsBackWhatItStored) {
     EXPECT_EQ(DatabaseTitle(db), "orders");
     EXPECT_EQ(NoteCount(db), 1u);
     EXPECT_TRUE(HasNote(db, kNote));
-    EXPECT_FALSE(AddNote(db, kNote));                 // taken
-    EXPECT_FALSE(AddNote(db, 0));                     // never a note
-    EXPECT_FALSE(AddNote(db, 0x80000005u));           // a category id
+    EXPECT_FALSE(AddNote(db, kNote));        // taken
+    EXPECT_FALSE(AddNote(db, 0));            // never a note
+    EXPECT_FALSE(AddNote(db, 0x80000005u));  // a category id
     EXPECT_FALSE(AddItem(db, kNote, "", Value::Text("x")));
     EXPECT_FALSE(AddItem(db, 0x1, "A", Value::Text("x")));
-    EXPECT_FALSE(AddRawItem(db, kNote, "A", {1}));    // less than a type word
+    EXPECT_FALSE(AddRawItem(db, kNote, "A", {1}));                // less than a type word
     EXPECT_TRUE(AddItem(db, kNote, "AMOUNT", Value::Number(7)));  // replaces, keeps one item
     Value v;
     ASSERT_TRUE(GetItem(db, kNote, "amount", v));
@@ -362,7 +369,11 @@ TEST(StoredNoteTest, FindItemIgnoresCaseAndNeverMatchesEmpty) {
 // items in its database's arena. Each must keep its bytes exact through a replacement by a
 // value of the other kind, an added item, a copy of the note, and the database's end.
 TEST(StoredNoteTest, ValuesOfEveryLengthKeepTheirBytesThroughChanges) {
-    const std::string lengths[] = {"", "a", std::string(21, 's'), std::string(22, 'e'), std::string(23, 'x'),
+    const std::string lengths[] = {"",
+                                   "a",
+                                   std::string(21, 's'),
+                                   std::string(22, 'e'),
+                                   std::string(23, 'x'),
                                    std::string(300, 'L')};  // 2 + 22 bytes is the most kept inline
     std::string json = R"({"notes": [{"id": 1, "items": {)";
     for (std::size_t i = 0; i < std::size(lengths); ++i) {
@@ -421,15 +432,20 @@ TEST(StoredNoteTest, ValuesOfEveryLengthKeepTheirBytesThroughChanges) {
 // their own, and a copy of a note keeps its names after its database is gone.
 TEST(StoredNoteTest, LoadedNamesStayRightAcrossOrdersAndOutliveTheirDatabaseInCopies) {
     const std::vector<std::vector<std::string>> notes = {
-        {"Customer", "City", "Amount"}, {"Customer", "City", "Amount"}, {"City", "Customer", "Amount"},
-        {"customer", "City"},           {"Customer", "City", "Amount", "A much longer item name than most"},
-        {"Amount"},                     {"Customer", "City", "Amount"},
+        {"Customer", "City", "Amount"},
+        {"Customer", "City", "Amount"},
+        {"City", "Customer", "Amount"},
+        {"customer", "City"},
+        {"Customer", "City", "Amount", "A much longer item name than most"},
+        {"Amount"},
+        {"Customer", "City", "Amount"},
     };
     std::string json = R"({"notes": [)";
     for (std::size_t n = 0; n < notes.size(); ++n) {
         json += (n == 0 ? "" : ", ") + std::string(R"({"id": )") + std::to_string(n + 1) + R"(, "items": {)";
         for (std::size_t i = 0; i < notes[n].size(); ++i) {
-            json += (i == 0 ? "\"" : ", \"") + notes[n][i] + "\": \"" + std::to_string(n) + "." + std::to_string(i) + "\"";
+            json +=
+                (i == 0 ? "\"" : ", \"") + notes[n][i] + "\": \"" + std::to_string(n) + "." + std::to_string(i) + "\"";
         }
         json += "}}";
     }
@@ -454,7 +470,8 @@ TEST(StoredNoteTest, LoadedNamesStayRightAcrossOrdersAndOutliveTheirDatabaseInCo
     }
     // The second note holds the first's names at the same places: it shares their copies.
     for (std::size_t i = 0; i < notes[0].size(); ++i) {
-        EXPECT_EQ(std::string_view(db->notes[1].items[i].name).data(), std::string_view(db->notes[0].items[i].name).data());
+        EXPECT_EQ(std::string_view(db->notes[1].items[i].name).data(),
+                  std::string_view(db->notes[0].items[i].name).data());
     }
     UnloadDescription(loaded);
     for (std::size_t n = 0; n < notes.size(); ++n) {

@@ -45,7 +45,8 @@ TEST_F(DescriptionTest, GoodFileLoadsEverything) {
     EXPECT_EQ(v.texts, std::vector<std::string>{"Acme & Sons, a customer whose name is longer than an inline value"});
     ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Tags", v));
     EXPECT_EQ(v.type, TYPE_TEXT_LIST);
-    EXPECT_EQ(v.texts, (std::vector<std::string>{"red", "blue", "a tag long enough to need room of its own in the arena"}));
+    EXPECT_EQ(v.texts,
+              (std::vector<std::string>{"red", "blue", "a tag long enough to need room of its own in the arena"}));
     ASSERT_TRUE(GetItem(loaded.database, 0x20FA, "Amount", v));
     EXPECT_EQ(v.type, TYPE_NUMBER);
     EXPECT_EQ(v.numbers, std::vector<double>{12.5});
@@ -193,14 +194,19 @@ const BadCase kBadCases[] = {
     {"mixed list", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": [\"x\", 2]}}]}", 1, 43, "this list holds texts"},
     {"duplicate item ignoring case", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1,\n \"a\": 2}}]}", 2, 2,
      "duplicate item \"a\""},
-    {"duplicate item ignoring case beyond ASCII", "{\"notes\": [{\"id\": 1, \"items\": {\"Größe\": 1,\n \"GRÖßE\": 2}}]}", 2, 2,
-     "duplicate item \"GRÖßE\""},
-    {"text saved as Latin-1", "{\"title\": \"Gr\xF6\xDF" "e\"}", 1, 14, "not valid UTF-8 (a file saved as Latin-1"},
+    {"duplicate item ignoring case beyond ASCII",
+     "{\"notes\": [{\"id\": 1, \"items\": {\"Größe\": 1,\n \"GRÖßE\": 2}}]}", 2, 2, "duplicate item \"GRÖßE\""},
+    {"text saved as Latin-1",
+     "{\"title\": \"Gr\xF6\xDF"
+     "e\"}",
+     1, 14, "not valid UTF-8 (a file saved as Latin-1"},
     {"lone surrogate escape", "{\"title\": \"a\\uD800\"}", 1, 13, "save the description as UTF-8"},
-    {"duplicate item", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1,\n \"A\": 2}}]}", 2, 2,
-     "duplicate member \"A\""},
-    {"duplicate among many items", "{\"notes\": [{\"id\": 1, \"items\": {\"I0\": 0, \"I1\": 1, \"I2\": 2, \"I3\": 3, \"I4\": 4, \"I5\": 5, \"I6\": 6, \"I7\": 7, \"I8\": 8, \"I9\": 9, \"I10\": 10, \"I11\": 11, \"I12\": 12, \"I13\": 13, \"I14\": 14, \"I15\": 15, \"I16\": 16, \"I17\": 17, \"I18\": 18, \"I19\": 19, \"i7\": 0}}]}", 1, 232,
-     "duplicate item \"i7\" (item names ignore case)"},
+    {"duplicate item", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": 1,\n \"A\": 2}}]}", 2, 2, "duplicate member \"A\""},
+    {"duplicate among many items",
+     "{\"notes\": [{\"id\": 1, \"items\": {\"I0\": 0, \"I1\": 1, \"I2\": 2, \"I3\": 3, \"I4\": 4, \"I5\": 5, \"I6\": "
+     "6, \"I7\": 7, \"I8\": 8, \"I9\": 9, \"I10\": 10, \"I11\": 11, \"I12\": 12, \"I13\": 13, \"I14\": 14, \"I15\": "
+     "15, \"I16\": 16, \"I17\": 17, \"I18\": 18, \"I19\": 19, \"i7\": 0}}]}",
+     1, 232, "duplicate item \"i7\" (item names ignore case)"},
     {"empty item name", "{\"notes\": [{\"id\": 1, \"items\": {\"\": 1}}]}", 1, 32, "must not be empty"},
     {"two kinds", "{\"notes\": [{\"id\": 1, \"items\": {\"A\": {\"text\": \"x\", \"number\": 1}}}]}", 1, 51,
      "cannot be combined"},
@@ -310,7 +316,8 @@ std::string LoadOutcome(bool loaded, const LoadedDescription& out, const Descrip
 // same place, wherever a piece ends (inside a string, an escape, a number, a word or the
 // byte-order mark).
 TEST_F(DescriptionTest, FilesReadInPiecesLoadAsTheirTextDoes) {
-    std::vector<std::string> texts = {kGood, "\xEF\xBB\xBF{\"title\": \"T\\u00e9\"}\n", "\xEF\xBB", "{\"title\": \"\\ud83d\\ude00\"}",
+    std::vector<std::string> texts = {kGood, "\xEF\xBB\xBF{\"title\": \"T\\u00e9\"}\n", "\xEF\xBB",
+                                      "{\"title\": \"\\ud83d\\ude00\"}",
                                       "{\"notes\": [{\"id\": 1, \"items\": {\"A\": -12.5e-3, \"B\": [true]}}]}"};
     for (const BadCase& c : kBadCases) {
         texts.push_back(c.text);
@@ -416,7 +423,6 @@ TEST_F(DescriptionTest, StringsDecodeEscapesToUtf8) {
     EXPECT_NE(error.message.find("surrogate"), std::string::npos);
 }
 
-
 // The minimal example of docs/description-format.md loads as the document says.
 TEST_F(DescriptionTest, DocumentedExampleLoads) {
     const std::string path = TABULOR_SOURCE_DIR "/docs/description-format.md";
@@ -435,7 +441,6 @@ TEST_F(DescriptionTest, DocumentedExampleLoads) {
     EXPECT_EQ(CollectionEntries(loaded.collection).size(), 4u);
     EXPECT_EQ(IdTableContents(loaded.selection), std::vector<NoteId>{0x20FE});
 }
-
 
 // The sample databases shipped in examples/ load.
 TEST_F(DescriptionTest, ShippedExamplesLoad) {

@@ -38,7 +38,8 @@ TEST_F(DescriptionWarningsTest, EachDescriptionGivesItsWarningLines) {
           "2:63: warning: column 1 \"Net\": \"fixedNumbers\" changes nothing in a column that shows its item \"Net\" "
           "as the core converts it; to format the item, write \"formula\": \"Net\" in place of \"item\": \"Net\""}},
         {"fixedNumbers false asks for nothing",
-         WithColumns(R"({"title": "Net", "item": "Net", "fixedNumbers": false})"), {}},
+         WithColumns(R"({"title": "Net", "item": "Net", "fixedNumbers": false})"),
+         {}},
         {"formats on a formula column, and on an item column with a formula for the documents without it",
          WithColumns(R"({"title": "Net", "formula": "Net", "numberFormat": {"digits": 2}},
 {"title": "Issued", "item": "Issued", "formula": "@Today", "timeFormat": {"date": "iso"}})"),
@@ -52,7 +53,8 @@ TEST_F(DescriptionWarningsTest, EachDescriptionGivesItsWarningLines) {
          {"2:29: warning: column 1 \"Region\": no document holds the item \"Region\", so every cell comes from the "
           "formula"}},
         {"a formula's names: items no document holds, not its variables, each once",
-         WithColumns(R"j({"title": "Twice", "formula": "x := Net; Nett * 2 + x + nett + @If(@IsAvailable(Paid); 1; 0)"})j"),
+         WithColumns(
+             R"j({"title": "Twice", "formula": "x := Net; Nett * 2 + x + nett + @If(@IsAvailable(Paid); 1; 0)"})j"),
          {"2:31: warning: column 1 \"Twice\": the formula names Nett (at its line 1, column 11), an item no document "
           "holds, so it reads as empty text (\"\") in every document; did you mean Net?",
           "2:31: warning: column 1 \"Twice\": the formula names Paid (at its line 1, column 50), an item no document "
@@ -77,8 +79,9 @@ TEST_F(DescriptionWarningsTest, EachDescriptionGivesItsWarningLines) {
           "text (document 0x4 holds \"2004-06-01\"), which the column shows as it is; write dates and times as "
           "{\"time\": \"2004-06-01 09:30\"}"}},
         {"a name held only by the last note is held, and near names come from every note",
-         WithColumns(R"({"title": "A", "item": "Late"}, {"title": "B", "item": "Lateer"})",
-                     R"({"id": 4, "items": {"Net": 3}}, {"id": 8, "items": {"Net": 3}}, {"id": 12, "items": {"LATE": 1, "Later": 2}})"),
+         WithColumns(
+             R"({"title": "A", "item": "Late"}, {"title": "B", "item": "Lateer"})",
+             R"({"id": 4, "items": {"Net": 3}}, {"id": 8, "items": {"Net": 3}}, {"id": 12, "items": {"LATE": 1, "Later": 2}})"),
          {"2:56: warning: column 2 \"B\": no document holds the item \"Lateer\", so every cell of the column is empty; "
           "did you mean Later?"}},
         {"a long name is shown by its start and length, and gets no near name",
@@ -128,11 +131,12 @@ TEST_F(DescriptionWarningsTest, LinesOfEachKindAreCappedAndTheRestCounted) {
     EXPECT_NE(lines[3].find("no document holds the item \"Gone1\""), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find("the formula names G1"), std::string::npos) << lines[4];
     EXPECT_NE(lines[5].find("the formula names G2"), std::string::npos) << lines[5];
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.end()),
-              (std::vector<std::string>{
-                  "f.json: warning: 3 more formats on columns that show their item (the first 2 are said above)",
-                  "f.json: warning: 3 more columns whose item no document holds (the first 2 are said above)",
-                  "f.json: warning: 1 more names in formulas of items no document holds (the first 2 are said above)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 6, lines.end()),
+        (std::vector<std::string>{
+            "f.json: warning: 3 more formats on columns that show their item (the first 2 are said above)",
+            "f.json: warning: 3 more columns whose item no document holds (the first 2 are said above)",
+            "f.json: warning: 1 more names in formulas of items no document holds (the first 2 are said above)"}));
     EXPECT_EQ(DescriptionWarnings(loaded, names, 0).size(), 13u);
     UnloadDescription(loaded);
 }

@@ -23,7 +23,8 @@ namespace {
 // characters of two, three and four bytes); a character that would not fit whole gives way
 // to ASCII, so that the text stays UTF-8 at every length.
 std::string PlainBytes(std::size_t count) {
-    static const char* const kPlain[] = {"a", " ", "\x7F", "\xC2\x80", "~", "\xE2\x82\xAC", "#", "\xF0\x9F\x98\x80", "!", "]"};
+    static const char* const kPlain[] = {"a", " ", "\x7F", "\xC2\x80", "~", "\xE2\x82\xAC", "#", "\xF0\x9F\x98\x80",
+                                         "!", "]"};
     std::string bytes;
     for (std::size_t i = 0; bytes.size() < count; ++i) {
         std::string_view next = kPlain[i % (sizeof kPlain / sizeof kPlain[0])];
@@ -33,7 +34,8 @@ std::string PlainBytes(std::size_t count) {
 }
 
 std::string FailureText(const JsonFailure& failure) {
-    return "error " + std::to_string(failure.pos.line) + ":" + std::to_string(failure.pos.column) + ": " + failure.message;
+    return "error " + std::to_string(failure.pos.line) + ":" + std::to_string(failure.pos.column) + ": " +
+           failure.message;
 }
 
 // The string at the start of `text` as ReadStringView (or ReadString) gives it, or its error.
@@ -68,7 +70,6 @@ TEST(JsonReaderTest, PlainRunEndsAtTheFirstQuoteBackslashOrControlByteAtAnyOffse
         }
     }
 }
-
 
 // A string's bytes as a test writes them: printable ASCII as it is, the rest as \xNN.
 std::string Shown(std::string_view bytes) {
@@ -169,7 +170,8 @@ TEST(JsonReaderTest, StringsAndTheirEscapes) {
         {R"("")", R"("")"},
         {R"("plain text")", R"("plain text")"},
         {R"("\"\\\/\b\f\n\r\t")", R"(""\x5C/\x08\x0C\x0A\x0D\x09")"},
-        {"\"caf\xC3\xA9 \xE5\xB1\xB1\xF0\x9F\x98\x80\"", R"("caf\xC3\xA9 \xE5\xB1\xB1\xF0\x9F\x98\x80")"},  // UTF-8 as it stands
+        {"\"caf\xC3\xA9 \xE5\xB1\xB1\xF0\x9F\x98\x80\"",
+         R"("caf\xC3\xA9 \xE5\xB1\xB1\xF0\x9F\x98\x80")"},  // UTF-8 as it stands
         {R"("\u0041\u00e9\u20AC")", R"("A\xC3\xA9\xE2\x82\xAC")"},
         {R"("\u007F\u0080\u07FF\u0800\uFFFF")", R"("\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF")"},
         {R"("\ud83d\ude00")", R"("\xF0\x9F\x98\x80")"},  // a surrogate pair is one character
@@ -204,20 +206,25 @@ TEST(JsonReaderTest, StringErrorsArePlacedWhereTheyStand) {
 // Bytes that are not UTF-8 are placed at the first byte of the sequence at fault, in a member
 // name as in a value, and whether the string holds escapes or not.
 TEST(JsonReaderTest, TextThatIsNotUtf8IsRefusedWhereItStands) {
-    const std::string why = "this text is not valid UTF-8 (a file saved as Latin-1 or Windows-1252 holds such bytes): "
-                            "save the description as UTF-8";
+    const std::string why =
+        "this text is not valid UTF-8 (a file saved as Latin-1 or Windows-1252 holds such bytes): "
+        "save the description as UTF-8";
     ExpectReads({
-        {"\"caf\xE9\"", "error 1:5: " + why},                     // Latin-1 "é"
-        {"[\"ok\", \"Gr\xF6\xDF" "e\"]", "error 1:11: " + why},       // Latin-1 "öß"
-        {"{\"Gr\xF6\xDF" "e\": 1}", "error 1:5: " + why},               // in a member name
-        {"\"a\\n\xE9\"", "error 1:5: " + why},                     // after an escape
-        {"\"\xE5\xB1\"", "error 1:2: " + why},                     // a sequence cut short by the quote
-        {"\"\xE5\xB1\\n\"", "error 1:2: " + why},                  // or by an escape
-        {"\"x\xB1\"", "error 1:3: " + why},                         // a stray continuation byte
-        {"\"\xC0\xAF\"", "error 1:2: " + why},                     // an overlong "/"
-        {"\"\xED\xA0\x80\"", "error 1:2: " + why},                 // a surrogate written as bytes
-        {"\"\xF4\x90\x80\x80\"", "error 1:2: " + why},             // past U+10FFFF
-        {"\"\xC3\xA9\xF0\x9F\x98\"", "error 1:4: " + why},         // a four-byte sequence cut short
+        {"\"caf\xE9\"", "error 1:5: " + why},  // Latin-1 "é"
+        {"[\"ok\", \"Gr\xF6\xDF"
+         "e\"]",
+         "error 1:11: " + why},  // Latin-1 "öß"
+        {"{\"Gr\xF6\xDF"
+         "e\": 1}",
+         "error 1:5: " + why},                              // in a member name
+        {"\"a\\n\xE9\"", "error 1:5: " + why},              // after an escape
+        {"\"\xE5\xB1\"", "error 1:2: " + why},              // a sequence cut short by the quote
+        {"\"\xE5\xB1\\n\"", "error 1:2: " + why},           // or by an escape
+        {"\"x\xB1\"", "error 1:3: " + why},                 // a stray continuation byte
+        {"\"\xC0\xAF\"", "error 1:2: " + why},              // an overlong "/"
+        {"\"\xED\xA0\x80\"", "error 1:2: " + why},          // a surrogate written as bytes
+        {"\"\xF4\x90\x80\x80\"", "error 1:2: " + why},      // past U+10FFFF
+        {"\"\xC3\xA9\xF0\x9F\x98\"", "error 1:4: " + why},  // a four-byte sequence cut short
     });
 }
 

@@ -87,8 +87,8 @@ inline std::string DataRow(const std::vector<std::string>& cells) {
     return row + "</tr>";
 }
 
-inline std::string ExpectedPage(const std::vector<std::string>& titles, const std::vector<std::vector<std::string>>& rows,
-                                const std::string& beforePage = "") {
+inline std::string ExpectedPage(const std::vector<std::string>& titles,
+                                const std::vector<std::vector<std::string>>& rows, const std::string& beforePage = "") {
     std::string page = beforePage + kPageHead + TitleRow(titles);
     for (const auto& row : rows) {
         page += DataRow(row);
@@ -215,9 +215,13 @@ protected:
         return fields;
     }
 
-    std::filesystem::path PagePath() const { return dir / (baseName + ".html"); }
+    std::filesystem::path PagePath() const {
+        return dir / (baseName + ".html");
+    }
 
-    Outcome Run() { return Run(Fields()); }
+    Outcome Run() {
+        return Run(Fields());
+    }
 
     Outcome Run(const host::ViewRecordFields& fields) {
         std::vector<uint8_t> view = host::BuildViewRecord(fields);

@@ -181,7 +181,8 @@ TEST_F(ExportRunTest, FailuresWhileGatheringTheNotes) {
         Status status;
         bool lockMessage;
     } cases[] = {
-        {"ID table cannot be created", ORDINAL_IdTableCreate, 1, notescore::ERR_NO_MEMORY, notescore::ERR_NO_MEMORY, false},
+        {"ID table cannot be created", ORDINAL_IdTableCreate, 1, notescore::ERR_NO_MEMORY, notescore::ERR_NO_MEMORY,
+         false},
         {"first collection read fails", ORDINAL_CollectionReadEntries, 1, notescore::ERR_COLLECTION_INVALID,
          notescore::ERR_COLLECTION_INVALID, false},
         {"second collection read fails", ORDINAL_CollectionReadEntries, 2, notescore::ERR_NO_MEMORY,

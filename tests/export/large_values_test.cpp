@@ -64,12 +64,14 @@ TEST_F(LargeValuesTest, LongListResultsReachThePageWhole) {
         {"number list", Value::Numbers(std::vector<double>(65535, 123456.789)), Joined(65535, "123456.789")},
         {"number ranges", Value::Numbers({}, std::vector<std::pair<double, double>>(30000, {1.25, 2.5})),
          Joined(30000, "1.25-2.5")},
-        {"numbers, then ranges", Value::Numbers(std::vector<double>(20000, 1.5), std::vector<std::pair<double, double>>(20000, {3, 4})),
+        {"numbers, then ranges",
+         Value::Numbers(std::vector<double>(20000, 1.5), std::vector<std::pair<double, double>>(20000, {3, 4})),
          Joined(20000, "1.5") + "; " + Joined(20000, "3-4")},
         {"time list", Value::Times(std::vector<TimeDate>(8000, t)), Joined(8000, time)},
         {"time ranges only", Value::Times({}, std::vector<std::pair<TimeDate, TimeDate>>(5000, {t, t})),
          " ; " + Joined(5000, timeRange)},
-        {"times, then ranges", Value::Times(std::vector<TimeDate>(3000, t), std::vector<std::pair<TimeDate, TimeDate>>(3000, {t, t})),
+        {"times, then ranges",
+         Value::Times(std::vector<TimeDate>(3000, t), std::vector<std::pair<TimeDate, TimeDate>>(3000, {t, t})),
          Joined(3000, time) + " ; " + Joined(3000, timeRange)},
     };
     for (const auto& c : cases) {
@@ -108,7 +110,8 @@ TEST_F(LargeValuesTest, ATextListEndsAtAnEntrysNul) {
     std::vector<std::string> entries(4000, std::string(30, 'e'));
     entries[3000] = std::string("ab\0cd", 5);
     SetColumns({{"List", "", "Entries", 0, {}, {}}, {"Short", "", "Short", 0, {}, {}}});
-    AddNote(0x10, {{"Entries", Value::TextList(entries)}, {"Short", Value::TextList({"x", std::string("y\0z", 3), "w"})}});
+    AddNote(0x10,
+            {{"Entries", Value::TextList(entries)}, {"Short", Value::TextList({"x", std::string("y\0z", 3), "w"})}});
     Outcome outcome = Run();
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(outcome.page == ExpectedPage({"List", "Short"}, {{Joined(3000, std::string(30, 'e')) + ",ab", "x,y"}}));

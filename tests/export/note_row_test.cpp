@@ -39,8 +39,7 @@ TEST_F(NoteRowTest, EachSourceAndEachResultType) {
         {{"Formula text", "", "Customer + \"!\"", 0, {}, {}}, "Acme &amp; Sons &lt;ltd&gt;!"},
         {{"Formula list", "", "Tags", 0, {}, {}}, "red,blue"},
         {{"Formula number", "", "Amount * 2", 0, kTwoDecimals, {}}, "2469.00"},
-        {{"Formula override", "", "Amount * 1000", notescore::kColumnFlagFixedNumbers, kTwoDecimals, {}},
-         "1,234,500"},
+        {{"Formula override", "", "Amount * 1000", notescore::kColumnFlagFixedNumbers, kTwoDecimals, {}}, "1,234,500"},
         {{"Formula numbers", "", "Qty", 0, kGeneral, {}}, "1,2.5; 3-4"},
         {{"Formula time", "", "Due", 0, {}, kIsoDateOnly}, "2004-06-01"},
         {{"Formula times", "", "Window", 0, {}, kIsoDateOnly}, "2004-06-01 ; 2004-06-02-06/03/2004 17:00:00"},
@@ -90,11 +89,11 @@ TEST_F(NoteRowTest, TheFormulaCellsCallsInOrder) {
         if (inRow && event.ordinal != ORDINAL_OSLoadString) row.push_back(event.ordinal);
         if (event.ordinal == ORDINAL_NoteClose) break;
     }
-    std::vector<uint16_t> expected = {ORDINAL_NoteOpen,       ORDINAL_ItemLookup,     ORDINAL_FormulaCompile,
-                                      ORDINAL_OSLockHandle,   ORDINAL_ComputeStart,   ORDINAL_ComputeEvaluate,
-                                      ORDINAL_OSLockHandle,   ORDINAL_NumberToText,   ORDINAL_OSUnlockHandle,
-                                      ORDINAL_OSFreeHandle,   ORDINAL_OSUnlockHandle, ORDINAL_OSFreeHandle,
-                                      ORDINAL_ComputeEnd,     ORDINAL_NoteClose};
+    std::vector<uint16_t> expected = {ORDINAL_NoteOpen,     ORDINAL_ItemLookup,     ORDINAL_FormulaCompile,
+                                      ORDINAL_OSLockHandle, ORDINAL_ComputeStart,   ORDINAL_ComputeEvaluate,
+                                      ORDINAL_OSLockHandle, ORDINAL_NumberToText,   ORDINAL_OSUnlockHandle,
+                                      ORDINAL_OSFreeHandle, ORDINAL_OSUnlockHandle, ORDINAL_OSFreeHandle,
+                                      ORDINAL_ComputeEnd,   ORDINAL_NoteClose};
     EXPECT_EQ(row, expected);
     EXPECT_EQ(notescore::CallCount(ORDINAL_FormulaCompile), 2u);  // once per note, never cached
     EXPECT_AUDIT_CLEAN();
@@ -145,7 +144,8 @@ TEST_F(NoteRowTest, EachFailureOfARow) {
         notescore::FailCall(c.ordinal, c.nth, c.injected);
         Outcome outcome = Run();
         EXPECT_EQ(outcome.status, c.status);
-        EXPECT_EQ(outcome.messages, c.message ? std::vector<std::string>{Message(c.message)} : std::vector<std::string>{});
+        EXPECT_EQ(outcome.messages,
+                  c.message ? std::vector<std::string>{Message(c.message)} : std::vector<std::string>{});
         EXPECT_EQ(outcome.page, c.page);
         // A close or end that fails leaves its object with the core; the library asked once.
         if (c.ordinal == ORDINAL_ComputeEnd || c.ordinal == ORDINAL_NoteClose) {
@@ -222,7 +222,7 @@ TEST_F(NoteRowTest, AResultThatDoesNotHoldItsValueStopsTheExport) {
     }
     std::vector<uint16_t> ordinals;
     for (const auto& event : afterEvaluate) ordinals.push_back(event.ordinal);
-    std::vector<uint16_t> expected = {ORDINAL_ComputeEvaluate, ORDINAL_OSLockHandle, ORDINAL_OSUnlockHandle,
+    std::vector<uint16_t> expected = {ORDINAL_ComputeEvaluate, ORDINAL_OSLockHandle,   ORDINAL_OSUnlockHandle,
                                       ORDINAL_OSFreeHandle,    ORDINAL_OSUnlockHandle, ORDINAL_OSFreeHandle,
                                       ORDINAL_ComputeEnd,      ORDINAL_NoteClose,      ORDINAL_IdTableDestroy};
     ASSERT_EQ(ordinals, expected);
@@ -267,7 +267,8 @@ TEST_F(NoteRowTest, MalformedItemBytesThroughAFormulaStopTheExport) {
         Outcome outcome = Run();
         EXPECT_EQ(outcome.status, MSG_MALFORMED_RESULT);
         EXPECT_EQ(outcome.messages, std::vector<std::string>{Message(MSG_MALFORMED_RESULT)});
-        EXPECT_EQ(outcome.page, kPageHead + TitleRow({"Customer", "Bad"}) + "<tr>" + kCellStart + "Amber" + kCellEnd + kCellStart);
+        EXPECT_EQ(outcome.page,
+                  kPageHead + TitleRow({"Customer", "Bad"}) + "<tr>" + kCellStart + "Amber" + kCellEnd + kCellStart);
         EXPECT_AUDIT_CLEAN();
     }
 }

@@ -97,8 +97,9 @@ TEST_F(PageOutputTest, ThePageGoesOutInWritesOfTheWholeBuffer) {
 TEST_F(PageOutputTest, TitlesAreWrittenAsTextNotMarkup) {
     SetTitles({"<b>Total & tax</b>", "\"Quoted\" and 'single'", "</td></tr></table><script>x()</script>"});
     std::string page = Page([] { WritePageHeader(3); });
-    EXPECT_EQ(page, kPageHead + TitleRow({"&lt;b&gt;Total &amp; tax&lt;/b&gt;", "&quot;Quoted&quot; and &#39;single&#39;",
-                                          "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;x()&lt;/script&gt;"}));
+    EXPECT_EQ(page,
+              kPageHead + TitleRow({"&lt;b&gt;Total &amp; tax&lt;/b&gt;", "&quot;Quoted&quot; and &#39;single&#39;",
+                                    "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;x()&lt;/script&gt;"}));
 }
 
 std::string Escaped(const std::string& text) {

@@ -18,7 +18,6 @@ using notescore::Value;
 
 namespace {
 
-
 class ValueFormatTest : public ExportTest {
 protected:
     void SetUp() override {
@@ -95,12 +94,21 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
          "(123,456,789,012,345.000000000000000%)"},
         // 40 characters are asked for and kept, whatever length the core reports.
         {"number of 40 characters", Value::Number(1.5), Column(), number40, {ORDINAL_NumberToText, 1, 40}},
-        {"number whose text would pass 40 characters", Value::Number(1.5), Column(), number40,
+        {"number whose text would pass 40 characters",
+         Value::Number(1.5),
+         Column(),
+         number40,
          {ORDINAL_NumberToText, 1, 41}},
         {"number said to be 41 characters", Value::Number(1.5), Column(), number40, {ORDINAL_NumberToText, 1, 40, 41}},
-        {"number said to be 65,535 characters", Value::Number(1.5), Column(), number40,
+        {"number said to be 65,535 characters",
+         Value::Number(1.5),
+         Column(),
+         number40,
          {ORDINAL_NumberToText, 1, 40, 65535}},
-        {"second number of a list said to be 41 characters", Value::Numbers({2, 1.5}), Column(), "2," + number40,
+        {"second number of a list said to be 41 characters",
+         Value::Numbers({2, 1.5}),
+         Column(),
+         "2," + number40,
          {ORDINAL_NumberToText, 2, 40, 41}},
         {"number list", Value::Numbers({1, 2, 3}), Column(), "1,2,3"},
         {"number range only", Value::Numbers({}, {{1, 2}}), Column(kTwoDecimals), "1.00-2.00"},
@@ -113,8 +121,11 @@ TEST_F(ValueFormatTest, EachResultTypeBecomesItsText) {
         {"time whose text would pass 80 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 81}},
         {"time said to be 81 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 80, 81}},
         {"time said to be 65,535 characters", Value::Time(t1), Column(), time80, {ORDINAL_TimeToText, 1, 80, 65535}},
-        {"upper bound of a time range said to be 81 characters", Value::Times({}, {{t1, t1}}), Column(),
-         " ; 06/01/2004 13:45:00-" + time80, {ORDINAL_TimeToText, 2, 80, 81}},
+        {"upper bound of a time range said to be 81 characters",
+         Value::Times({}, {{t1, t1}}),
+         Column(),
+         " ; 06/01/2004 13:45:00-" + time80,
+         {ORDINAL_TimeToText, 2, 80, 81}},
         {"time list", Value::Times({t1, t2}), Column(kGeneral, kIsoDateOnly), "2004-06-01,2004-06-02"},
         // The separator depends on the ranges alone; a range's upper bound has the default
         // format.
@@ -168,7 +179,8 @@ TEST_F(ValueFormatTest, AFailingConversionReturnsItsStatus) {
         unsigned nth;
         Status injected, expected;
     } cases[] = {
-        {"number", Value::Number(1), ORDINAL_NumberToText, 1, notescore::ERR_NUMBER_FORMAT, notescore::ERR_NUMBER_FORMAT},
+        {"number", Value::Number(1), ORDINAL_NumberToText, 1, notescore::ERR_NUMBER_FORMAT,
+         notescore::ERR_NUMBER_FORMAT},
         {"second number of a list", Value::Numbers({1, 2, 3}), ORDINAL_NumberToText, 2, 0x0123, 0x0123},
         {"upper bound of a number range", Value::Numbers({}, {{1, 2}}), ORDINAL_NumberToText, 2, 0x0124, 0x0124},
         {"time", Value::Time(t), ORDINAL_TimeToText, 1, notescore::ERR_TIME_FORMAT, notescore::ERR_TIME_FORMAT},
@@ -186,8 +198,9 @@ TEST_F(ValueFormatTest, AFailingConversionReturnsItsStatus) {
         {"last upper bound of 20,000 number ranges",
          Value::Numbers({1}, std::vector<std::pair<double, double>>(20000, {1.25, 2.5})), ORDINAL_NumberToText, 40001,
          0x0124, 0x0124},
-        {"last upper bound of 5,000 time ranges", Value::Times({}, std::vector<std::pair<TimeDate, TimeDate>>(5000, {t, t})),
-         ORDINAL_TimeToText, 10000, 0x0125, 0x0125},
+        {"last upper bound of 5,000 time ranges",
+         Value::Times({}, std::vector<std::pair<TimeDate, TimeDate>>(5000, {t, t})), ORDINAL_TimeToText, 10000, 0x0125,
+         0x0125},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,8 +273,7 @@ TEST_F(ValueFormatTest, AResultIsReadOnlyWithinItsLength) {
         {"number range missing its upper bound", Bytes({0x01, 0x03, 0x00, 0x00, 0x01, 0x00}, 8), MSG_MALFORMED_RESULT,
          ""},
         {"number range", Bytes({0x01, 0x03, 0x00, 0x00, 0x01, 0x00}, 16), 0, "0-0"},
-        {"counts announcing 65,535 of each", Bytes({0x01, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}, 64), MSG_MALFORMED_RESULT,
-         ""},
+        {"counts announcing 65,535 of each", Bytes({0x01, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}, 64), MSG_MALFORMED_RESULT, ""},
         {"time list without its counts", Bytes({0x01, 0x04, 0x00}), MSG_MALFORMED_RESULT, ""},
         {"time list of 1 and a range in 31 bytes", Bytes({0x01, 0x04, 0x01, 0x00, 0x01, 0x00}, 23),
          MSG_MALFORMED_RESULT, ""},
@@ -301,8 +313,8 @@ TEST_F(ValueFormatTest, TextListEntriesAreTheCoresToReach) {
         {"a count of 3 with 2 entry lengths", Bytes({0x01, 0x05, 0x03, 0x00}, 4), malformed, ""},
         {"a count of 31 in 37 bytes", Bytes({0x01, 0x05, 0x1F, 0x00, 0x03, 0x00}, 31), malformed, ""},
         {"an entry of 5 bytes with 2 left", Bytes({0x01, 0x05, 0x01, 0x00, 0x05, 0x00, 'a', 'b'}), malformed, ""},
-        {"the second entry past the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x09, 0x00, 'a', 'b'}),
-         malformed, ""},
+        {"the second entry past the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x09, 0x00, 'a', 'b'}), malformed,
+         ""},
         {"entries that end at the end", Bytes({0x01, 0x05, 0x02, 0x00, 0x01, 0x00, 0x01, 0x00, 'a', 'b'}), 0, "a,b"},
     };
     for (const auto& c : cases) {

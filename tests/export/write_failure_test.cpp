@@ -41,7 +41,7 @@ TEST_F(WriteFailureTest, AFullDiskIsReportedAndTheRunStops) {
         const char* name;
         std::vector<NoteId> view;
         std::vector<ColumnDef> columns;  // none: the three notes' own
-        bool viewRead;                    // the ID table was made and the view read
+        bool viewRead;                   // the ID table was made and the view read
         unsigned notesOpened;
         unsigned conversionsAtMost;
     } cases[] = {
@@ -165,7 +165,8 @@ TEST_F(WriteFailureTest, ARowStopsAtAWriteThatFailsInACellsOpeningPieces) {
 
 // Past a file-size limit the page keeps exactly what reached the file before the limit.
 TEST_F(WriteFailureTest, AFileSizeLimitKeepsThePageUpToTheLimit) {
-    const std::string full = ExpectedPage({"Customer", "Double"}, {{"Amber", "2"}, {std::string(65000, 'x'), "4"}, {"Cyan", "6"}});
+    const std::string full =
+        ExpectedPage({"Customer", "Double"}, {{"Amber", "2"}, {std::string(65000, 'x'), "4"}, {"Cyan", "6"}});
     Outcome outcome;
     WithFileSizeLimit(32 * 1024, [&] { outcome = Run(); });
     EXPECT_EQ(outcome.status, MSG_WRITE_OUTPUT_FILE);

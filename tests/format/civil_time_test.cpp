@@ -39,8 +39,8 @@ TEST(CivilTime, KnownDayNumbers) {
         int year, month, day;
         uint32_t dayNumber;
     } cases[] = {
-        {2000, 1, 1, 2451545}, {1, 1, 1, 1721426},    {9999, 12, 31, 5373484}, {1970, 1, 1, 2440588},
-        {2004, 6, 1, 2453158}, {1582, 10, 15, 2299161}, {1600, 2, 29, 2305507}, {2000, 2, 29, 2451604},
+        {2000, 1, 1, 2451545}, {1, 1, 1, 1721426},      {9999, 12, 31, 5373484}, {1970, 1, 1, 2440588},
+        {2004, 6, 1, 2453158}, {1582, 10, 15, 2299161}, {1600, 2, 29, 2305507},  {2000, 2, 29, 2451604},
     };
     for (const auto& c : cases) {
         const TimeDate time = Make(Date(c.year, c.month, c.day));
@@ -54,12 +54,13 @@ TEST(CivilTime, EveryDayFromYear1To9999SplitsBackToConsecutiveDates) {
     for (uint32_t day = TIMEDATE_FIRST_DAY; day <= TIMEDATE_LAST_DAY; ++day) {
         CivilTime civil;
         ASSERT_TRUE(SplitTimeDate(TimeDate{{TIMEDATE_NO_TIME, day}}, civil)) << day;
-        const bool nextDay = civil.year == previous.year && civil.month == previous.month && civil.day == previous.day + 1;
+        const bool nextDay =
+            civil.year == previous.year && civil.month == previous.month && civil.day == previous.day + 1;
         const bool nextMonth = civil.year == previous.year && civil.month == previous.month + 1 && civil.day == 1;
         const bool nextYear = civil.year == previous.year + 1 && civil.month == 1 && civil.day == 1 &&
                               previous.month == 12 && previous.day == 31;
-        ASSERT_TRUE(nextDay || nextMonth || nextYear) << "day " << day << " is " << civil.year << "-" << civil.month
-                                                      << "-" << civil.day;
+        ASSERT_TRUE(nextDay || nextMonth || nextYear)
+            << "day " << day << " is " << civil.year << "-" << civil.month << "-" << civil.day;
         TimeDate back{};
         ASSERT_TRUE(MakeTimeDate(civil, back));
         ASSERT_EQ(back.innards[1], day);
@@ -91,7 +92,7 @@ TEST(CivilTime, OutOfRangeFieldsAreRefusedAndLeaveTheOutputAlone) {
     badSecond.second = 60;
     badHundredths.hundredths = 100;
     negative.minute = -1;
-    const CivilTime invalid[] = {Date(0, 1, 1),     Date(10000, 1, 1), Date(2004, 0, 1), Date(2004, 13, 1),
+    const CivilTime invalid[] = {Date(0, 1, 1),     Date(10000, 1, 1), Date(2004, 0, 1),  Date(2004, 13, 1),
                                  Date(2004, 2, 30), Date(2003, 2, 29), Date(1900, 2, 29), Date(2004, 4, 31),
                                  Date(2004, 1, 0),  CivilTime{},       badHour,           badMinute,
                                  badSecond,         badHundredths,     negative};

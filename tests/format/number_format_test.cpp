@@ -156,8 +156,8 @@ TEST(FormatNumberFixed, DecimalsRoundingSeparatorsAndSigns) {
         {Fmt(2, 1, PCT), -0.5, "-50.00%"},
         {Fmt(2, 1, PAR | PCT), -0.5, "(50.00%)"},
         {Fmt(0, 1, SEP | PCT), 12345.6, "1,234,560%"},
-        {Fmt(2, 1, 0, 0xFF), 1.5, "1.50"},        // the reserved byte is ignored
-        {Fmt(2, 1, 0xF8), 1.5, "1.50"},           // so are undefined attribute bits
+        {Fmt(2, 1, 0, 0xFF), 1.5, "1.50"},                  // the reserved byte is ignored
+        {Fmt(2, 1, 0xF8), 1.5, "1.50"},                     // so are undefined attribute bits
         {Fmt(0, 1), 999999999999999.0, "999999999999999"},  // 15 integer digits stay plain
         {Fmt(0, 1), 999999999999999.5, "1E+15"},            // but not once rounding makes 16
         {Fmt(2, 1), 1e15, "1.00E+15"},
@@ -237,8 +237,12 @@ TEST(FormatNumberErrors, NotANumberAndUnknownStyle) {
 TEST(FormatNumberLimits, NoTextIsLongerThan38Characters) {
     // The widest plain forms (15 integer digits, before and after the percent shift), the
     // widest exponents and the longest shortest forms.
-    const double values[] = {-999999999999999.4, -9999999999999.994, -1.7976931348623157e308,
-                             -2.2250738585072014e-308, -0.000012345678901234567, -123456789012345.67,
+    const double values[] = {-999999999999999.4,
+                             -9999999999999.994,
+                             -1.7976931348623157e308,
+                             -2.2250738585072014e-308,
+                             -0.000012345678901234567,
+                             -123456789012345.67,
                              -5e-324};
     for (uint8_t digits = 0; digits <= 16; ++digits) {
         for (uint8_t style = 0; style <= 3; ++style) {

@@ -29,7 +29,7 @@ TEST(FormatTime, DateParts) {
         uint8_t part;
         const char* text;
     } cases[] = {
-        {TIME_DATE_FULL, "06/01/2004"},     {TIME_DATE_SHORT_YEAR, "06/01/04"}, {TIME_DATE_MONTH_DAY, "06/01"},
+        {TIME_DATE_FULL, "06/01/2004"},    {TIME_DATE_SHORT_YEAR, "06/01/04"}, {TIME_DATE_MONTH_DAY, "06/01"},
         {TIME_DATE_MONTH_YEAR, "06/2004"}, {TIME_DATE_ISO, "2004-06-01"},
     };
     for (const auto& c : cases) {

@@ -230,12 +230,14 @@ TEST_F(FormulaEvaluate, EachFormulaGivesItsValueAndType) {
 }
 
 TEST_F(FormulaEvaluate, CompiledBytesEvaluateAsTheSourceDoes) {
-    std::vector<uint8_t> bytes = notescore::CompileFormulaBytes("@If(@Elements(Tags) > 2; @Implode(Tags; \"/\"); \"\")");
+    std::vector<uint8_t> bytes =
+        notescore::CompileFormulaBytes("@If(@Elements(Tags) > 2; @Implode(Tags; \"/\"); \"\")");
     Value result;
     ASSERT_EQ(notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note_, result), 0);
     EXPECT_EQ(Bytes(result), Bytes(Value::Text("red/green/blue")));
     bytes[bytes.size() / 2] ^= 0x40;
-    EXPECT_EQ(notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note_, result), notescore::ERR_FORMULA_CORRUPT);
+    EXPECT_EQ(notescore::EvaluateFormulaBytes(bytes.data(), bytes.size(), &note_, result),
+              notescore::ERR_FORMULA_CORRUPT);
 }
 
 struct Failure {

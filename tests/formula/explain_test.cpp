@@ -13,7 +13,8 @@ using namespace notescore;
 std::string Names(const std::string& source) {
     std::string out;
     for (const FormulaItemName& name : FormulaItemNames(source)) {
-        out += (out.empty() ? "" : " ") + name.name + "@" + std::to_string(name.line) + ":" + std::to_string(name.column);
+        out +=
+            (out.empty() ? "" : " ") + name.name + "@" + std::to_string(name.line) + ":" + std::to_string(name.column);
     }
     return out;
 }
@@ -69,13 +70,16 @@ TEST_F(TypeFailureTest, NamesTheOperandsAndWhatTheyAreInTheDocument) {
          "in Amount > Name: Amount is the number 3 here and Name is the text \"Ada\" here; \">\" compares two values "
          "of one type (texts, numbers or times); @Text converts a number or a time to text, @TextToNumber text to a "
          "number"},
-        {"1 + (Tags * 2)", "in Tags * 2: Tags is a list of 2 texts here; \"*\" takes two numbers; @Text converts a "
-                           "number or a time to text, @TextToNumber text to a number"},
-        {"\"a\" * 2", "in \"a\" * 2: \"a\" is the text \"a\" here and 2 is the number 2 here; \"*\" takes two numbers; "
-                      "@Text converts a number or a time to text, @TextToNumber text to a number"},
-        {"Tags ** 2", "in Tags ** 2: Tags is a list of 2 texts here; a permuted operator pairs every entry of one "
-                      "list with every entry of the other, and \"*\" takes two numbers; @Text converts a number or a "
-                      "time to text, @TextToNumber text to a number"},
+        {"1 + (Tags * 2)",
+         "in Tags * 2: Tags is a list of 2 texts here; \"*\" takes two numbers; @Text converts a "
+         "number or a time to text, @TextToNumber text to a number"},
+        {"\"a\" * 2",
+         "in \"a\" * 2: \"a\" is the text \"a\" here and 2 is the number 2 here; \"*\" takes two numbers; "
+         "@Text converts a number or a time to text, @TextToNumber text to a number"},
+        {"Tags ** 2",
+         "in Tags ** 2: Tags is a list of 2 texts here; a permuted operator pairs every entry of one "
+         "list with every entry of the other, and \"*\" takes two numbers; @Text converts a number or a "
+         "time to text, @TextToNumber text to a number"},
         {"Amount * 2", ""},
         {"Amount / 0", ""},  // a division by zero is no type error
     };

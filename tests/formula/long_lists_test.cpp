@@ -99,11 +99,11 @@ TEST(FormulaLongLists, MatchesFoundThroughOverlaps) {
         bool expected;
     };
     const Case cases[] = {
-        {"@Contains", "aaab", {"aab"}, true},           // the search falls back one byte
-        {"@Contains", "abx", {"abc", "b"}, true},       // a needle ending inside a longer one
+        {"@Contains", "aaab", {"aab"}, true},      // the search falls back one byte
+        {"@Contains", "abx", {"abc", "b"}, true},  // a needle ending inside a longer one
         {"@Contains", "abab", {"abac", "bab"}, true},
         {"@Contains", "abx", {"abc", "bc"}, false},
-        {"@Contains", "xyz", {""}, true},               // the empty needle is in every text
+        {"@Contains", "xyz", {""}, true},  // the empty needle is in every text
         {"@Begins", "abc", {"abd", "ab"}, true},
         {"@Begins", "abc", {"bc", "abcd"}, false},
         {"@Ends", "xyz", {"xyw", "yz"}, true},
@@ -147,8 +147,8 @@ TEST(FormulaLongLists, UniqueKeepsTheFirstOfEachInOrder) {
     EXPECT_EQ(Bytes(Evaluate("@Unique(Texts)", note)), Bytes(Value::TextList(expected)));
     EXPECT_EQ(Bytes(Evaluate("@Unique(Numbers)", note)), Bytes(Value::Numbers(expectedNumbers)));
     EXPECT_EQ(Bytes(Evaluate("@Unique([2004-06-01]:[13:45]:[2004-06-01]:[2004-06-01 13:45])", note)),
-              Bytes(Value::Times({formula_test::T("2004-06-01"), formula_test::T("13:45"),
-                                  formula_test::T("2004-06-01 13:45")})));
+              Bytes(Value::Times(
+                  {formula_test::T("2004-06-01"), formula_test::T("13:45"), formula_test::T("2004-06-01 13:45")})));
     EXPECT_EQ(Bytes(Evaluate("@Unique(0:(-0):1)", note)), Bytes(Value::Numbers({0, 1})));
 }
 

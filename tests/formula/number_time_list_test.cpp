@@ -93,7 +93,7 @@ TEST_F(NumberTimeList, MembershipAndSelect) {
         {"@Select(2; \"a\"; \"b\"; \"c\")", Value::Text("b")},
         {"@Select(9; \"a\"; \"b\"; \"c\")", Value::Text("c")},  // past the end: the last
         {"@Select(1.9; Tags; Counts)", Texts({"red", "green", "blue"})},
-        {"@Select(2; 1 / 0; Amount)", Value::Number(12.5)},  // only the value picked is worked out
+        {"@Select(2; 1 / 0; Amount)", Value::Number(12.5)},   // only the value picked is worked out
         {"@Select(Counts; \"x\"; \"y\")", Value::Text("x")},  // the first entry picks
     });
 }
@@ -137,8 +137,8 @@ TEST_F(NumberTimeList, TextWithTimeCodes) {
         {"@Text(@Created; \"S1\")", Value::Text("13:45:00")},
         {"@Text(@Created; \"d0 s2 t1 z0\")", Value::Text("06/01/2004 13:45")},
         {"@Text(@Created; \"Z1\")", Value::Text("06/01/2004 13:45:00")},  // no zone to show
-        {"@Text(Due; \"S1\")", Value::Text("06/01/2004")},    // a date shows its date
-        {"@Text([13:45]; \"S0\")", Value::Text("13:45:00")},  // a time of day its time
+        {"@Text(Due; \"S1\")", Value::Text("06/01/2004")},                // a date shows its date
+        {"@Text([13:45]; \"S0\")", Value::Text("13:45:00")},              // a time of day its time
         {"@Text(Dates; \"D2S0\")", Texts({"06/01", "07/15"})},
         {"@Text(@Now; \"D1T1\")", Value::Text("09/15 10:00")},
     });

@@ -120,7 +120,8 @@ TEST_F(FormulaOps, RawItemsComeBackAsWritten) {
         uint16_t type = 0;
         BlockId value{};
         uint32_t length = 0;
-        ASSERT_EQ(ItemLookup(note_, name.c_str(), static_cast<uint16_t>(name.size()), nullptr, &type, &value, &length), 0);
+        ASSERT_EQ(ItemLookup(note_, name.c_str(), static_cast<uint16_t>(name.size()), nullptr, &type, &value, &length),
+                  0);
         EXPECT_EQ(type, raw.type);
         EXPECT_EQ(length, stored.size());
         const notescore::detail::StoredItem* item = notescore::detail::OpenNoteByHandle(note_)->FindItem(name);
@@ -199,8 +200,8 @@ TEST_F(FormulaOps, CompileReportsThePositionThroughTheOutParameters) {
     const char source[] = "Unable to decompile formula.\n";
     uint32_t formula = 77;
     uint16_t length = 0, status = 0, line = 0, column = 0, offset = 0, size = 0;
-    EXPECT_EQ(FormulaCompile(nullptr, 0, source, static_cast<uint16_t>(std::strlen(source)), &formula, &length,
-                             &status, &line, &column, &offset, &size),
+    EXPECT_EQ(FormulaCompile(nullptr, 0, source, static_cast<uint16_t>(std::strlen(source)), &formula, &length, &status,
+                             &line, &column, &offset, &size),
               notescore::ERR_FORMULA_SYNTAX);
     EXPECT_EQ(status, notescore::ERR_FORMULA_SYNTAX);
     EXPECT_EQ(line, 1);
@@ -216,7 +217,8 @@ TEST_F(FormulaOps, CompileReportsThePositionThroughTheOutParameters) {
     EXPECT_EQ(FormulaCompile(nullptr, 0, nullptr, 3, &formula, &length, nullptr, nullptr, nullptr, nullptr, nullptr),
               notescore::ERR_BAD_ARGUMENT);
     // The length bounds the text: what follows it is not read.
-    ASSERT_EQ(FormulaCompile(nullptr, 0, "1 + 2 trailing", 5, &formula, &length, &status, &line, &column, &offset, &size), 0);
+    ASSERT_EQ(
+        FormulaCompile(nullptr, 0, "1 + 2 trailing", 5, &formula, &length, &status, &line, &column, &offset, &size), 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(notescore::BlockContents(formula), notescore::CompileFormulaBytes("1 + 2"));
     EXPECT_EQ(length, notescore::BlockContents(formula).size());
@@ -289,7 +291,9 @@ TEST_F(FormulaOps, DamagedCompiledFormulasAreRefused) {
 TEST_F(FormulaOps, ComputationKeepsItsOwnCopyOfTheFormula) {
     uint32_t formula = 0;
     uint16_t length = 0;
-    ASSERT_EQ(FormulaCompile(nullptr, 0, "Amount + 1", 10, &formula, &length, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(
+        FormulaCompile(nullptr, 0, "Amount + 1", 10, &formula, &length, nullptr, nullptr, nullptr, nullptr, nullptr),
+        0);
     uint32_t computation = 0;
     ASSERT_EQ(ComputeStart(0, OSLockHandle(formula), &computation), 0);
     OSUnlockHandle(formula);
@@ -316,12 +320,16 @@ TEST_F(FormulaOps, UnknownAndEndedHandlesAreRefused) {
     notescore::HostFreeBlock(formula);
     uint32_t result = 0, length = 0;
     // A type error fails at evaluation and yields no block.
-    EXPECT_EQ(ComputeEvaluate(computation, note_, &result, &length, nullptr, nullptr, nullptr), notescore::ERR_FORMULA_TYPE);
-    EXPECT_EQ(ComputeEvaluate(computation, 0xBAD, &result, &length, nullptr, nullptr, nullptr), notescore::ERR_NOTE_INVALID);
-    EXPECT_EQ(ComputeEvaluate(computation, note_, nullptr, &length, nullptr, nullptr, nullptr), notescore::ERR_BAD_ARGUMENT);
+    EXPECT_EQ(ComputeEvaluate(computation, note_, &result, &length, nullptr, nullptr, nullptr),
+              notescore::ERR_FORMULA_TYPE);
+    EXPECT_EQ(ComputeEvaluate(computation, 0xBAD, &result, &length, nullptr, nullptr, nullptr),
+              notescore::ERR_NOTE_INVALID);
+    EXPECT_EQ(ComputeEvaluate(computation, note_, nullptr, &length, nullptr, nullptr, nullptr),
+              notescore::ERR_BAD_ARGUMENT);
     // A note handle is not a computation.
     EXPECT_EQ(ComputeEnd(note_), notescore::ERR_COMPUTATION_INVALID);
-    EXPECT_EQ(ComputeEvaluate(note_, note_, &result, &length, nullptr, nullptr, nullptr), notescore::ERR_COMPUTATION_INVALID);
+    EXPECT_EQ(ComputeEvaluate(note_, note_, &result, &length, nullptr, nullptr, nullptr),
+              notescore::ERR_COMPUTATION_INVALID);
     EXPECT_EQ(ComputeEnd(computation), 0);
     EXPECT_EQ(ComputeEnd(computation), notescore::ERR_COMPUTATION_INVALID);
     EXPECT_EQ(ComputeEvaluate(computation, note_, &result, &length, nullptr, nullptr, nullptr),

@@ -39,16 +39,21 @@ public:
 private:
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
-    std::string Choose(std::vector<std::string> options) { return options[static_cast<std::size_t>(Pick(static_cast<int>(options.size())))]; }
+    std::string Choose(std::vector<std::string> options) {
+        return options[static_cast<std::size_t>(Pick(static_cast<int>(options.size())))];
+    }
 
     std::string Space() { return Choose({"", "", " ", "  ", "\n", "\t"}); }
 
     std::string Primary() {
         switch (Pick(7)) {
-            case 0: return Choose({"\"text\"", "\"\"", "{braced}", "\"q\\\"uote\"", "\"back\\\\slash\"", "{a;b}", "\"C2\"", "{D1S0}", "\",F2\""});
+            case 0:
+                return Choose({"\"text\"", "\"\"", "{braced}", "\"q\\\"uote\"", "\"back\\\\slash\"", "{a;b}", "\"C2\"",
+                               "{D1S0}", "\",F2\""});
             case 1: return Choose({"0", "1", "12.5", ".5", "1E3", "2e-2", "1e21", "123456789012"});
             case 2: return Choose({"[2004-06-01]", "[2004-06-01 13:45]", "[13:45:00.50]", "[1999-12-31T23:59:59]"});
-            case 3: return Choose({"Subject", "tags", "AMOUNT", "Counts", "Ranged", "Dates", "Blob", "Missing", "x", "y"});
+            case 3:
+                return Choose({"Subject", "tags", "AMOUNT", "Counts", "Ranged", "Dates", "Blob", "Missing", "x", "y"});
             case 4: return Choose({"@Now", "@Today", "@NoteID", "@Created", "@true", "@False", "@NewLine"});
             default: return "";
         }
@@ -65,13 +70,11 @@ private:
             return primary.empty() ? "1" : primary;
         }
         switch (Pick(6)) {
-            case 0:
-                return "(" + Space() + Expression(depth + 1) + Space() + ")";
-            case 1:
-                return Choose({"-", "!"}) + Space() + Expression(depth + 1);
+            case 0: return "(" + Space() + Expression(depth + 1) + Space() + ")";
+            case 1: return Choose({"-", "!"}) + Space() + Expression(depth + 1);
             case 2: {
-                std::string op = Choose({":", "*", "/", "+", "-", "=", "!=", "<>", "<", ">", "<=", ">=", "&", "|",
-                                         "*=", "*!=", "*<>", "*<", "*>=", "*+", "*-", "**", "*/"});
+                std::string op = Choose({":", "*", "/",  "+",   "-",   "=",  "!=",  "<>", "<",  ">",  "<=", ">=",
+                                         "&", "|", "*=", "*!=", "*<>", "*<", "*>=", "*+", "*-", "**", "*/"});
                 if (op == ":") {
                     // The operands of ":" are single values or parenthesised expressions.
                     return Operand(depth + 1) + Space() + op + Space() + Operand(depth + 1);
@@ -84,14 +87,14 @@ private:
                     int args;
                 };
                 static const Fn functions[] = {
-                    {"@If", 3}, {"@if", 5}, {"@Text", 1}, {"@TextToNumber", 1}, {"@Sum", 2}, {"@Elements", 1},
-                    {"@Subset", 2}, {"@Implode", 2}, {"@Explode", 1}, {"@UPPERCASE", 1}, {"@LowerCase", 1},
-                    {"@ProperCase", 1}, {"@Trim", 1}, {"@Left", 2}, {"@Right", 2}, {"@Length", 1},
-                    {"@Contains", 2}, {"@Begins", 2}, {"@Ends", 2}, {"@Date", 3}, {"@Year", 1}, {"@Month", 1},
-                    {"@Day", 1}, {"@Adjust", 7}, {"@Abs", 1}, {"@Round", 2}, {"@Max", 1}, {"@Min", 3},
-                    {"@Unique", 1},
-                    {"@Integer", 1}, {"@Modulo", 2}, {"@Weekday", 1}, {"@Hour", 1}, {"@Minute", 1}, {"@Second", 1},
-                    {"@IsMember", 2}, {"@IsNotMember", 2}, {"@Select", 3}, {"@Text", 2},
+                    {"@If", 3},        {"@if", 5},          {"@Text", 1},    {"@TextToNumber", 1}, {"@Sum", 2},
+                    {"@Elements", 1},  {"@Subset", 2},      {"@Implode", 2}, {"@Explode", 1},      {"@UPPERCASE", 1},
+                    {"@LowerCase", 1}, {"@ProperCase", 1},  {"@Trim", 1},    {"@Left", 2},         {"@Right", 2},
+                    {"@Length", 1},    {"@Contains", 2},    {"@Begins", 2},  {"@Ends", 2},         {"@Date", 3},
+                    {"@Year", 1},      {"@Month", 1},       {"@Day", 1},     {"@Adjust", 7},       {"@Abs", 1},
+                    {"@Round", 2},     {"@Max", 1},         {"@Min", 3},     {"@Unique", 1},       {"@Integer", 1},
+                    {"@Modulo", 2},    {"@Weekday", 1},     {"@Hour", 1},    {"@Minute", 1},       {"@Second", 1},
+                    {"@IsMember", 2},  {"@IsNotMember", 2}, {"@Select", 3},  {"@Text", 2},
                 };
                 const Fn& fn = functions[Pick(static_cast<int>(sizeof functions / sizeof functions[0]))];
                 std::string call = std::string(fn.name) + "(";

@@ -38,7 +38,9 @@ protected:
         formula_test::AddItem(note_, "Größe", Value::Text("XL"));
         formula_test::AddItem(note_, "Owner", Value::Text("CN=Jürgen Groß/OU=Vertrieb/O=Acme/C=DE"));
         // Bytes that are not UTF-8, as a raw value can hold them: each counts as a character.
-        formula_test::AddItem(note_, "Raw", Value::Text("a\xE5\xB1" "b\xFF"));
+        formula_test::AddItem(note_, "Raw",
+                              Value::Text("a\xE5\xB1"
+                                          "b\xFF"));
     }
 
     void ExpectAll(const std::vector<Case>& cases) {
@@ -140,9 +142,13 @@ TEST_F(TextFunctions, AnInvalidByteCountsAsOneCharacter) {
     ExpectAll({
         {"@Length(Raw)", Value::Number(5)},
         {"@Left(Raw; 2)", Value::Text("a\xE5")},
-        {"@Right(Raw; 1) : @Middle(Raw; 2; 2)", Texts({"\xFF", "\xB1" "b"})},
-        {"@UpperCase(Raw)", Value::Text("A\xE5\xB1" "B\xFF")},
-        {"@ProperCase(Raw)", Value::Text("A\xE5\xB1" "B\xFF")},
+        {"@Right(Raw; 1) : @Middle(Raw; 2; 2)", Texts({"\xFF",
+                                                       "\xB1"
+                                                       "b"})},
+        {"@UpperCase(Raw)", Value::Text("A\xE5\xB1"
+                                        "B\xFF")},
+        {"@ProperCase(Raw)", Value::Text("A\xE5\xB1"
+                                         "B\xFF")},
     });
 }
 
@@ -204,8 +210,8 @@ TEST_F(TextFunctions, WrongTypesAreRefused) {
     }
     // A replacement that grows past what one text holds stops with the limit's status.
     Value result;
-    const std::string grows = "x := @ReplaceSubstring(\"" + std::string(300, 'a') + "\"; \"a\"; \"" +
-                              std::string(250, 'b') + "\"); x";
+    const std::string grows =
+        "x := @ReplaceSubstring(\"" + std::string(300, 'a') + "\"; \"a\"; \"" + std::string(250, 'b') + "\"); x";
     EXPECT_EQ(notescore::EvaluateFormula(grows, &note_, result), notescore::ERR_FORMULA_TOO_LARGE);
 }
 
@@ -218,7 +224,8 @@ TEST_F(TextFunctions, KeywordsAreRefusedOutsideNameWithTheListTheyComeFrom) {
     const Refusal refusals[] = {
         {"@Name([Canonicalize]; Owner)", notescore::ERR_FORMULA_ARGUMENT_VALUE,
          "does not take [Canonicalize]; it takes [Abbreviate], [CN], [O], [OU1]"},
-        {"@Name(\"CN\"; Owner)", notescore::ERR_FORMULA_ARGUMENT_VALUE, "@Name takes a keyword first, one of [Abbreviate]"},
+        {"@Name(\"CN\"; Owner)", notescore::ERR_FORMULA_ARGUMENT_VALUE,
+         "@Name takes a keyword first, one of [Abbreviate]"},
         {"[CN]", notescore::ERR_FORMULA_SYNTAX, "[CN] is a keyword: only @Name takes one, as its first argument"},
         {"@Left([CN]; 1)", notescore::ERR_FORMULA_SYNTAX, "only @Name takes one"},
         {"@Name([CN])", notescore::ERR_FORMULA_ARGUMENTS, "@Name does not take 1 argument(s)"},

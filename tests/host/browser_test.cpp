@@ -50,8 +50,8 @@ std::string TextOf(const std::string& markup) {
             text += c;
         }
     }
-    const std::pair<const char*, const char*> entities[] = {
-        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
+    const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"},  {"&gt;", ">"},   {"&quot;", "\""},
+                                                            {"&#39;", "'"}, {"&nbsp;", " "}, {"&amp;", "&"}};
     for (const auto& [entity, character] : entities) {
         for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
             text.replace(at, std::strlen(entity), character);
@@ -78,7 +78,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         ProcessResult host = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "orders").string(),
-                                                           std::string(TABULOR_SOURCE_DIR) + "/examples/orders.json"});
+                                                            std::string(TABULOR_SOURCE_DIR) + "/examples/orders.json"});
         ASSERT_EQ(host.exitStatus, 0) << host.err;
         page_ = dir_ / "orders.html";
     }
@@ -94,8 +94,7 @@ protected:
                                          "--disable-background-networking", "--disable-component-update",
                                          "--disable-sync", "--disable-quic",
                                          // containers give /dev/shm a few megabytes only
-                                         "--disable-dev-shm-usage",
-                                         "--user-data-dir=" + (dir_ / "profile").string()};
+                                         "--disable-dev-shm-usage", "--user-data-dir=" + (dir_ / "profile").string()};
         if (geteuid() == 0) {
             args.push_back("--no-sandbox");  // Chromium refuses to sandbox itself as root
         }
@@ -149,12 +148,12 @@ TEST_F(SamplePageInBrowser, TheParsedPageHoldsTheViewAndTheHostileTextRanNothing
         {"PO-0103", "Carver & Pike", "East", "Labels, Paper A4", "2", "69", "$531.95", "532", "10.0%", "1.04E+05",
          "479-585", "2004-05-07", "05/09/04 03:54 PM", "06/10 ; 06/09-06/12/2004", "FY2004", "Li Chen E", "shipped"},
         // The hostile customer: the markup characters are text.
-        {"PO-0106", "<script> document.title = 'hacked' </script> & Sons", "West", "Envelopes, Archive box", "2",
-         "27", "$217.15", "217", "0.0%", "4.14E+04", "195-239", "2004-06-16", "06/18/04 06:45 PM",
-         "07/19 ; 07/18-07/21/2004", "FY2004", "Tom Reyes W", "shipped"},
+        {"PO-0106", "<script> document.title = 'hacked' </script> & Sons", "West", "Envelopes, Archive box", "2", "27",
+         "$217.15", "217", "0.0%", "4.14E+04", "195-239", "2004-06-16", "06/18/04 06:45 PM", "07/19 ; 07/18-07/21/2004",
+         "FY2004", "Tom Reyes W", "shipped"},
         // A product with an image tag and an event handler, through a formula.
-        {"PO-0107", "Greystone Legal", "East", "Markers, Widget <img src=x onerror=\"document.title = 'hacked'\">",
-         "2", "24", "$156.40", "156", "5.0%", "2.07E+03", "141-172", "2004-05-19", "05/21/04 07:02 PM",
+        {"PO-0107", "Greystone Legal", "East", "Markers, Widget <img src=x onerror=\"document.title = 'hacked'\">", "2",
+         "24", "$156.40", "156", "5.0%", "2.07E+03", "141-172", "2004-05-19", "05/21/04 07:02 PM",
          " ; 06/21-06/24/2004", "FY2004", "Li Chen E", "shipped"},
         // A credit note: parentheses in the currency column, a plain sign under the fixed-numbers flag.
         {"PO-0112", "Lakeside Library", "South", "Clips, Desk lamp", "2", "63", "($1,454.60)", "-1,455", "5.0%",
@@ -195,8 +194,7 @@ TEST_F(SamplePageInBrowser, AScriptInThePageMarkupWouldHaveRenamedIt) {
 
 TEST_F(SamplePageInBrowser, ThePageRendersToAScreenshot) {
     fs::path shot = dir_ / "page.png";
-    ProcessResult browser = Chromium({"--screenshot=" + shot.string(), "--window-size=1280,900",
-                                      "--hide-scrollbars"});
+    ProcessResult browser = Chromium({"--screenshot=" + shot.string(), "--window-size=1280,900", "--hide-scrollbars"});
     ASSERT_EQ(browser.exitStatus, 0) << browser.err;
     std::string png = ReadFile(shot);
     ASSERT_GT(png.size(), 24u);

@@ -77,7 +77,7 @@ TEST_F(HostRun, ASignalAtThePagesCloseTellsWhatTheFileHolds) {
         bool olderPage;
         bool calledWhole;
     } cases[] = {
-        {"flush", false, false}, {"flush", true, false}, {"close", false, true},
+        {"flush", false, false}, {"flush", true, false},  {"close", false, true},
         {"close", true, true},   {"closed", false, true}, {"closed", true, true},
     };
     for (const Case& c : cases) {
@@ -86,18 +86,18 @@ TEST_F(HostRun, ASignalAtThePagesCloseTellsWhatTheFileHolds) {
         if (c.olderPage) {
             std::ofstream(page, std::ios::binary) << whole;
         }
-        ProcessResult run = RunProgram("/usr/bin/env",
-                                       {"LD_PRELOAD=" TABULOR_SIGNAL_AT_CLOSE_PATH, std::string("TABULOR_SIGNAL_AT=") + c.step,
-                                        "ASAN_OPTIONS=verify_asan_link_order=0", TABULOR_HOST_PATH, "--scope", "all",
-                                        "-o", name, kMinimal});
+        ProcessResult run = RunProgram(
+            "/usr/bin/env",
+            {"LD_PRELOAD=" TABULOR_SIGNAL_AT_CLOSE_PATH, std::string("TABULOR_SIGNAL_AT=") + c.step,
+             "ASAN_OPTIONS=verify_asan_link_order=0", TABULOR_HOST_PATH, "--scope", "all", "-o", name, kMinimal});
         EXPECT_EQ(run.signal, SIGINT) << run.err;
         const std::string held = ReadFile(page);
         const std::string bytes = std::to_string(held.size()) + (held.size() == 1 ? " byte" : " bytes");
-        const std::string claim =
-            c.calledWhole ? "tabulor-host: ended by SIGINT as the export finished: " + page + " is whole: it holds " +
-                                bytes + ", the page to its end\n"
-                          : "tabulor-host: ended by SIGINT before the export finished: " + page +
-                                " is incomplete: it holds " + bytes + ", what the filter wrote before it stopped\n";
+        const std::string claim = c.calledWhole ? "tabulor-host: ended by SIGINT as the export finished: " + page +
+                                                      " is whole: it holds " + bytes + ", the page to its end\n"
+                                                : "tabulor-host: ended by SIGINT before the export finished: " + page +
+                                                      " is incomplete: it holds " + bytes +
+                                                      ", what the filter wrote before it stopped\n";
         EXPECT_NE(run.err.find(claim), std::string::npos) << "missing: " << claim << run.err;
         EXPECT_EQ(held == whole, c.calledWhole) << held.size() << " of " << whole.size() << " bytes";
     }

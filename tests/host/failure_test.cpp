@@ -20,14 +20,14 @@ const std::string kSample = TABULOR_SOURCE_DIR "/examples/orders.json";
 TEST_F(HostRun, AFileSizeLimitIsAFailedWriteNotADeath) {
     std::string page = (dir_ / "page").string();
     ProcessResult run = RunProgram("/bin/bash", {"-c", "ulimit -f 8; exec \"$0\" \"$@\"", TABULOR_HOST_PATH, "--scope",
-                                               "all", "-o", page, kSample});
+                                                 "all", "-o", page, kSample});
     EXPECT_EQ(run.signal, 0) << run.err;
     EXPECT_EQ(run.exitStatus, 1) << run.err;
-    for (std::string text : {std::string("message from the filter: Unable to write to ASCII output file."),
-                             std::string("export failed: the filter returned status 13190"),
-                             std::string("the write failed while the filter wrote document 0x"),
-                             std::string("a file-size limit (ulimit -f)"),
-                             page + ".html is incomplete: it holds 8192 bytes"}) {
+    for (std::string text :
+         {std::string("message from the filter: Unable to write to ASCII output file."),
+          std::string("export failed: the filter returned status 13190"),
+          std::string("the write failed while the filter wrote document 0x"),
+          std::string("a file-size limit (ulimit -f)"), page + ".html is incomplete: it holds 8192 bytes"}) {
         EXPECT_NE(run.err.find(text), std::string::npos) << "missing: " << text << "\n" << run.err;
     }
     EXPECT_EQ(fs::file_size(page + ".html"), 8192u);
@@ -35,8 +35,9 @@ TEST_F(HostRun, AFileSizeLimitIsAFailedWriteNotADeath) {
     std::string held = ReadFile(page + ".html");
     int wholeRows = -1;
     for (std::size_t at = held.find("</tr>"); at != std::string::npos; at = held.find("</tr>", at + 5)) ++wholeRows;
-    EXPECT_NE(run.err.find("it holds 8192 bytes (" + std::to_string(wholeRows) + " whole data rows), what reached the file"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("it holds 8192 bytes (" + std::to_string(wholeRows) + " whole data rows), what reached the file"),
+        std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find("written before it"), std::string::npos) << run.err;
 }
@@ -69,7 +70,8 @@ TEST_F(HostRun, AClosedPipeOnStandardErrorDoesNotKillTheHost) {
 // the core shows it back is two longer (the quotes).
 void WriteLongFormula(const fs::path& path, std::size_t letters) {
     std::ofstream file(path);
-    file << "{\"view\": {\"columns\": [{\"title\": \"Name\", \"item\": \"Name\"}, {\"title\": \"Long\", \"formula\": \"\\\""
+    file << "{\"view\": {\"columns\": [{\"title\": \"Name\", \"item\": \"Name\"}, {\"title\": \"Long\", \"formula\": "
+            "\"\\\""
          << std::string(letters, 'a') << "\\\"\"}]}, \"notes\": [{\"id\": 4, \"items\": {\"Name\": \"Ada\"}}]}";
 }
 
@@ -78,15 +80,16 @@ void WriteLongFormula(const fs::path& path, std::size_t letters) {
 TEST_F(HostRun, AFormulaTooLongForTheFilterIsNamedWithTheReason) {
     WriteLongFormula(dir_ / "fits.json", 10125);
     WriteLongFormula(dir_ / "long.json", 10126);
-    ProcessResult fits = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "fits").string(),
-                                                        (dir_ / "fits.json").string()});
+    ProcessResult fits = RunProgram(TABULOR_HOST_PATH,
+                                    {"--scope", "all", "-o", (dir_ / "fits").string(), (dir_ / "fits.json").string()});
     EXPECT_EQ(fits.exitStatus, 0) << fits.err;
     EXPECT_NE(ReadFile(dir_ / "fits.html").find(std::string(10125, 'a')), std::string::npos);
-    ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "long").string(),
-                                                       (dir_ / "long.json").string()});
+    ProcessResult run = RunProgram(TABULOR_HOST_PATH,
+                                   {"--scope", "all", "-o", (dir_ / "long").string(), (dir_ / "long.json").string()});
     EXPECT_EQ(run.exitStatus, 1) << run.err;
     for (const char* text :
-         {"ERR_FORMULA_SYNTAX", "it stopped at document 0x4 (4), column 2 \"Long\", in its formula: Unable to decompile formula.\\n",
+         {"ERR_FORMULA_SYNTAX",
+          "it stopped at document 0x4 (4), column 2 \"Long\", in its formula: Unable to decompile formula.\\n",
           "the column's formula is 10,128 characters long as the core shows it back, and the filter takes at most "
           "10,127"}) {
         EXPECT_NE(run.err.find(text), std::string::npos) << "missing: " << text << "\n" << run.err;
@@ -101,7 +104,8 @@ TEST_F(HostRun, AFolderThatCannotBeWrittenToIsNamedWithTheSystemsReason) {
     }
     fs::create_directories(dir_ / "locked");
     chmod((dir_ / "locked").c_str(), 0555);
-    ProcessResult run = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "locked/page").string(), kSample});
+    ProcessResult run =
+        RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "locked/page").string(), kSample});
     chmod((dir_ / "locked").c_str(), 0755);
     EXPECT_EQ(run.exitStatus, 1) << run.err;
     std::string want = "cannot be created: Permission denied (creating a file in " + (dir_ / "locked").string() + ")";

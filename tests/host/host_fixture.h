@@ -15,8 +15,8 @@ namespace hosttest {
 
 namespace fs = std::filesystem;
 
-inline constexpr int kNoPage = -1;     // the run must leave no page
-inline constexpr int kAnyPage = -2;    // a page may be left; its rows do not matter
+inline constexpr int kNoPage = -1;   // the run must leave no page
+inline constexpr int kAnyPage = -2;  // a page may be left; its rows do not matter
 
 inline std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {

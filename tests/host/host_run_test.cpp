@@ -26,68 +26,118 @@ struct HostCase {
 const std::string kSample = "{src}/examples/orders.json";
 
 const HostCase kCases[] = {
-    {"both scopes: all documents", {"--scope", "all", "-o", "{dir}/page", kSample}, 0,
-     {"\"All documents\" chosen", "wrote {dir}/page.html: 48 data rows, 17 columns"}, 48},
-    {"both scopes: the selection", {"--scope=selected", "--output={dir}/page", kSample}, 0,
-     {"\"Selected documents\" chosen", "wrote {dir}/page.html: 8 data rows"}, 8},
-    {"Cancel writes nothing", {"--cancel", "-o", "{dir}/page", kSample}, 4,
-     {"closed with \"Cancel\"", "cancelled by the user: no page was written"}, kNoPage},
+    {"both scopes: all documents",
+     {"--scope", "all", "-o", "{dir}/page", kSample},
+     0,
+     {"\"All documents\" chosen", "wrote {dir}/page.html: 48 data rows, 17 columns"},
+     48},
+    {"both scopes: the selection",
+     {"--scope=selected", "--output={dir}/page", kSample},
+     0,
+     {"\"Selected documents\" chosen", "wrote {dir}/page.html: 8 data rows"},
+     8},
+    {"Cancel writes nothing",
+     {"--cancel", "-o", "{dir}/page", kSample},
+     4,
+     {"closed with \"Cancel\"", "cancelled by the user: no page was written"},
+     kNoPage},
     {"no answers and no terminal: Enter at each dialog",
-     {"-o", "{dir}/page", kSample}, 0,
+     {"-o", "{dir}/page", kSample},
+     0,
      {"standard input is not a terminal", "(OK at the About box, OK at the options dialog: all documents)",
-      "dialog \"About Tabulor\" closed with \"OK\"", "48 data rows"}, 48},
-    {"a name given with .html gets no second one", {"--scope", "all", "-o", "{dir}/page.html", kSample}, 0,
-     {"wrote {dir}/page.html:"}, 48},
-    {"a view without documents", {"--scope", "all", "-o", "{dir}/page", "{fixtures}/empty_view.json"}, 0,
-     {"0 data rows, 1 column"}, 0},
+      "dialog \"About Tabulor\" closed with \"OK\"", "48 data rows"},
+     48},
+    {"a name given with .html gets no second one",
+     {"--scope", "all", "-o", "{dir}/page.html", kSample},
+     0,
+     {"wrote {dir}/page.html:"},
+     48},
+    {"a view without documents",
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/empty_view.json"},
+     0,
+     {"0 data rows, 1 column"},
+     0},
     {"a description with a mistake: line and column",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/bad_item.json"}, 2,
-     {"{fixtures}/bad_item.json:4:35: unknown member \"money\" in an item value"}, kNoPage},
-    {"a description that does not exist", {"--scope", "all", "-o", "{dir}/page", "{dir}/none.json"}, 2,
-     {"{dir}/none.json: cannot read the file: No such file or directory"}, kNoPage},
-    {"a description that is a folder", {"--scope", "all", "-o", "{dir}/page", "{dir}"}, 2,
-     {"{dir}: cannot read the file: it is a folder"}, kNoPage},
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/bad_item.json"},
+     2,
+     {"{fixtures}/bad_item.json:4:35: unknown member \"money\" in an item value"},
+     kNoPage},
+    {"a description that does not exist",
+     {"--scope", "all", "-o", "{dir}/page", "{dir}/none.json"},
+     2,
+     {"{dir}/none.json: cannot read the file: No such file or directory"},
+     kNoPage},
+    {"a description that is a folder",
+     {"--scope", "all", "-o", "{dir}/page", "{dir}"},
+     2,
+     {"{dir}: cannot read the file: it is a folder"},
+     kNoPage},
     {"a column formula that does not compile",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/broken_formula.json"}, 2,
-     {"{fixtures}/broken_formula.json:3:89: the formula does not compile", "line 1, column 12"}, kNoPage},
-    {"a filter file that does not exist", {"--filter", "{dir}/none.so", "--scope", "all", "-o", "{dir}/page", kSample},
-     3, {"cannot load the filter {dir}/none.so", "No such file or directory"}, kNoPage},
-    {"a filter file that is no module", {"--filter", kSample, "--scope", "all", "-o", "{dir}/page", kSample}, 3,
-     {"cannot load the filter", "orders.json"}, kNoPage},
-    {"a module that is no filter", {"--filter", "{core}", "--scope", "all", "-o", "{dir}/page", kSample}, 3,
-     {"the module has no DllMain entry"}, kNoPage},
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/broken_formula.json"},
+     2,
+     {"{fixtures}/broken_formula.json:3:89: the formula does not compile", "line 1, column 12"},
+     kNoPage},
+    {"a filter file that does not exist",
+     {"--filter", "{dir}/none.so", "--scope", "all", "-o", "{dir}/page", kSample},
+     3,
+     {"cannot load the filter {dir}/none.so", "No such file or directory"},
+     kNoPage},
+    {"a filter file that is no module",
+     {"--filter", kSample, "--scope", "all", "-o", "{dir}/page", kSample},
+     3,
+     {"cannot load the filter", "orders.json"},
+     kNoPage},
+    {"a module that is no filter",
+     {"--filter", "{core}", "--scope", "all", "-o", "{dir}/page", kSample},
+     3,
+     {"the module has no DllMain entry"},
+     kNoPage},
     {"a filter whose resource file is cut short",
-     {"--filter", "{cut}", "--scope", "all", "-o", "{dir}/page", kSample}, 3,
+     {"--filter", "{cut}", "--scope", "all", "-o", "{dir}/page", kSample},
+     3,
      {"cannot load the filter {cut}: the resource file of {cut} is refused, at byte", "runs past the end of the file"},
      kNoPage},
     {"the filter's message: no selection list",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/null_selection.json"}, 1,
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/null_selection.json"},
+     1,
      {"message from the filter: Unable to access list of selected notes.",
-      "export failed: the filter returned status 13185 (Unable to access list of selected notes.)"}, kAnyPage},
+      "export failed: the filter returned status 13185 (Unable to access list of selected notes.)"},
+     kAnyPage},
     {"the filter's status: the page's folder does not exist",
-     {"--scope", "all", "-o", "{dir}/no/such/folder/page", kSample}, 1,
+     {"--scope", "all", "-o", "{dir}/no/such/folder/page", kSample},
+     1,
      {"message from the filter: Unable to open ASCII output file.",
       "export failed: the filter returned status 13184 (Unable to open ASCII output file.)",
       "the page {dir}/no/such/folder/page.html cannot be created: no such folder: {dir}/no/such/folder"},
      kNoPage},
-    {"the filter's status: the page's name is a folder", {"--scope", "all", "-o", "{dir}/folder", kSample}, 1,
+    {"the filter's status: the page's name is a folder",
+     {"--scope", "all", "-o", "{dir}/folder", kSample},
+     1,
      {"export failed: the filter returned status 13184",
-      "the page {dir}/folder.html cannot be created: it is a folder"}, kNoPage},
-    {"usage: an output name that ends in a separator", {"--scope", "all", "-o", "{dir}/out/", kSample}, 2,
-     {"--output \"{dir}/out/\" ends in a path separator: give a file name, e.g. \"{dir}/out/page\""}, kNoPage},
+      "the page {dir}/folder.html cannot be created: it is a folder"},
+     kNoPage},
+    {"usage: an output name that ends in a separator",
+     {"--scope", "all", "-o", "{dir}/out/", kSample},
+     2,
+     {"--output \"{dir}/out/\" ends in a path separator: give a file name, e.g. \"{dir}/out/page\""},
+     kNoPage},
     {"the filter's message and a core status: a document that is gone",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_note.json"}, 1,
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_note.json"},
+     1,
      {"message from the filter: Unable to open note.",
       "export failed: the filter returned status 770 = 0x0302 ERR_NOTE_NOT_FOUND (Note not found in the database)",
       "it stopped at document 0x8 (8), which could not be opened (1 document was written before it)",
       "{dir}/page.html is incomplete: it holds ", " (1 whole data row), what reached the file"},
      kAnyPage},
     {"the filter's message: more columns than it can export",
-     {"--scope", "all", "-o", "{dir}/page", "{dir}/wide.json"}, 1,
+     {"--scope", "all", "-o", "{dir}/page", "{dir}/wide.json"},
+     1,
      {"message from the filter: The view has more columns than can be exported (at most 289).",
-      "export failed: the filter returned status 13191 (The view has more columns"}, kAnyPage},
+      "export failed: the filter returned status 13191 (The view has more columns"},
+     kAnyPage},
     {"a core status without a message: a formula fails on a document",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/failing_formula.json"}, 1,
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/failing_formula.json"},
+     1,
      {"export failed: the filter returned status 1030 = 0x0406 ERR_FORMULA_TYPE",
       "it stopped at document 0x4 (4), column 1 \"Total\", in its formula: Amount + Name (the first document of "
       "the export)",
@@ -95,23 +145,39 @@ const HostCase kCases[] = {
       "joins two texts, or adds seconds to a time; to join a number or a time to text, convert it with @Text: "
       "@Text(Amount) + Name",
       "{dir}/page.html is incomplete: it holds 567 bytes (0 whole data rows), what reached the file before the "
-      "filter stopped"}, kAnyPage},
+      "filter stopped"},
+     kAnyPage},
     {"a formula's type error from an item no document holds",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_item_formula.json"}, 1,
-     {"ERR_FORMULA_TYPE", "in Nett * 2: Nett is empty text here: this document has no item Nett; \"*\" takes two "
-                          "numbers"}, kAnyPage},
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/missing_item_formula.json"},
+     1,
+     {"ERR_FORMULA_TYPE",
+      "in Nett * 2: Nett is empty text here: this document has no item Nett; \"*\" takes two "
+      "numbers"},
+     kAnyPage},
     {"a division by zero in the third column of the second document",
-     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/division_by_zero.json"}, 1,
+     {"--scope", "all", "-o", "{dir}/page", "{fixtures}/division_by_zero.json"},
+     1,
      {"ERR_FORMULA_DIVISION_BY_ZERO",
       "it stopped at document 0x20FE (8446), column 3 \"Share\", in its formula: Amount / Count (1 document was "
-      "written before it)"}, kAnyPage},
-    {"usage: no description", {"--scope", "all"}, 2, {"no description file given", "Try 'tabulor-host --help'."},
+      "written before it)"},
+     kAnyPage},
+    {"usage: no description",
+     {"--scope", "all"},
+     2,
+     {"no description file given", "Try 'tabulor-host --help'."},
      kNoPage},
-    {"usage: a scope that does not exist", {"--scope", "some", kSample}, 2,
-     {"--scope is \"all\" or \"selected\", not \"some\""}, kNoPage},
+    {"usage: a scope that does not exist",
+     {"--scope", "some", kSample},
+     2,
+     {"--scope is \"all\" or \"selected\", not \"some\""},
+     kNoPage},
     {"usage: an unknown option", {"--everything", kSample}, 2, {"unknown option \"--everything\""}, kNoPage},
     {"usage: Cancel and a scope at once", {"--cancel", "--scope", "all", kSample}, 2, {"contradict"}, kNoPage},
-    {"help", {"--help"}, 0, {}, kNoPage,
+    {"help",
+     {"--help"},
+     0,
+     {},
+     kNoPage,
      {"Usage: tabulor-host [OPTIONS] DESCRIPTION.json", "Exit statuses:", "  4  the user pressed Cancel",
       "--no-warnings", "Example:"}},
 };
@@ -173,21 +239,25 @@ TEST_F(HostRun, WithoutOutputThePageIsNamedAfterTheDescription) {
 // give none.
 TEST_F(HostRun, WarningsGoToStandardErrorAndChangeNothingElse) {
     const std::string description = TABULOR_FIXTURES_DIR "/warnings.json";
-    ProcessResult warned = RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), description});
+    ProcessResult warned =
+        RunProgram(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), description});
     std::string warnedPage = ReadFile(dir_ / "page.html");
-    ProcessResult quiet = RunProgram(TABULOR_HOST_PATH,
-                                     {"--no-warnings", "--scope", "all", "-o", (dir_ / "page").string(), description});
+    ProcessResult quiet =
+        RunProgram(TABULOR_HOST_PATH, {"--no-warnings", "--scope", "all", "-o", (dir_ / "page").string(), description});
     EXPECT_EQ(warned.exitStatus, 0) << warned.err;
     EXPECT_EQ(quiet.exitStatus, 0) << quiet.err;
     EXPECT_EQ(warnedPage, ReadFile(dir_ / "page.html"));
     const std::string lines[] = {
-        description + ":3:43: warning: column 1 \"Issued\": \"timeFormat\" changes nothing in a column that shows its "
-                      "item \"Issued\" as the core converts it; to format the item, write \"formula\": \"Issued\" in "
-                      "place of \"item\": \"Issued\"\n",
-        description + ":4:35: warning: column 2 \"Customer\": no document holds the item \"Custmer\", so every cell of "
-                      "the column is empty; did you mean Customer?\n",
-        description + ":5:35: warning: column 3 \"Twice\": the formula names Nett (at its line 1, column 18), an item "
-                      "no document holds, so it reads as empty text (\"\") in every document; did you mean Net?\n",
+        description +
+            ":3:43: warning: column 1 \"Issued\": \"timeFormat\" changes nothing in a column that shows its "
+            "item \"Issued\" as the core converts it; to format the item, write \"formula\": \"Issued\" in "
+            "place of \"item\": \"Issued\"\n",
+        description +
+            ":4:35: warning: column 2 \"Customer\": no document holds the item \"Custmer\", so every cell of "
+            "the column is empty; did you mean Customer?\n",
+        description +
+            ":5:35: warning: column 3 \"Twice\": the formula names Nett (at its line 1, column 18), an item "
+            "no document holds, so it reads as empty text (\"\") in every document; did you mean Net?\n",
     };
     std::size_t at = 0;
     for (const std::string& line : lines) {
@@ -223,7 +293,8 @@ TEST_F(HostRun, HintsSayTheMendAndChangeNothingElse) {
          R"j({"view": {"columns": [{"title": "Net", "formula": "Net", "numberFormat": {"digits": 2}}]},
  "notes": [{"id": 4, "items": {"Net": 3}}, {"id": 8, "items": {"Net": "12.50"}}]})j",
          "all", 0, 2,
-         "{file}:1:58: warning: column 1 \"Net\": \"numberFormat\" applies to numbers, but 1 of 2 documents hold Net as "
+         "{file}:1:58: warning: column 1 \"Net\": \"numberFormat\" applies to numbers, but 1 of 2 documents hold Net "
+         "as "
          "text (document 0x8 holds \"12.50\"), which the column shows as it is; write amounts as JSON numbers, without "
          "quotes (12.5, not \"12.5\")\n",
          true},
@@ -233,7 +304,8 @@ TEST_F(HostRun, HintsSayTheMendAndChangeNothingElse) {
            {"id": 12, "items": {"Price": 12}}]})j",
          "all", 1, kAnyPage,
          "tabulor-host: hint: 2 of 3 documents lack Discount, which reads as empty text (\"\") there; to give such "
-         "documents a value of their own, write the formula as @If(@IsAvailable(Discount); Price - Discount; ...), with "
+         "documents a value of their own, write the formula as @If(@IsAvailable(Discount); Price - Discount; ...), "
+         "with "
          "their value in place of ...\n",
          false},
         {"an empty list written [] under @Sum",
@@ -299,32 +371,51 @@ struct TerminalCase {
 
 const TerminalCase kTerminalCases[] = {
     {"Enter, then Selected documents and Enter",
-     {{"About Tabulor", "\r"}, {"Export :", "2"}, {"(*) Selected documents", "\r"}}, 0, 8,
+     {{"About Tabulor", "\r"}, {"Export :", "2"}, {"(*) Selected documents", "\r"}},
+     0,
+     8,
      {"\"Selected documents\" chosen", "8 data rows"}},
     {"Enter twice: all documents", {{"About Tabulor", "\r"}, {"Export :", "\r"}}, 0, 48, {"48 data rows"}},
     {"the Cancel key", {{"About Tabulor", "o"}, {"Export :", "c"}}, 4, kNoPage, {"cancelled by the user"}},
     {"Escape changes nothing; leaving with the dialog open is a dialog error",
-     {{"About Tabulor", "\r"}, {"Export :", "\x1b"}, {"Export :", "\x04"}}, 5, kNoPage,
+     {{"About Tabulor", "\r"}, {"Export :", "\x1b"}, {"Export :", "\x04"}},
+     5,
+     kNoPage,
      {"tabulor-host: input ended at dialog \"Tabulor for Lotus Notes\": nothing was exported"}},
     // Ctrl-C is read as a key, so the host, not the signal, ends the run and restores the terminal.
-    {"Ctrl-C cancels: one line, status 130", {{"About Tabulor", "\r"}, {"Export :", "\x03"}}, 130, kNoPage,
+    {"Ctrl-C cancels: one line, status 130",
+     {{"About Tabulor", "\r"}, {"Export :", "\x03"}},
+     130,
+     kNoPage,
      {"tabulor-host: interrupted (Ctrl-C) at dialog \"Tabulor for Lotus Notes\": nothing was exported"}},
     {"Ctrl-C at the About box", {{"About Tabulor", "\x03"}}, 130, kNoPage, {"interrupted (Ctrl-C)"}, false},
     // The focus starts on OK; Tab moves it to Cancel, Space presses the focused button.
-    {"Tab to Cancel, then Space", {{"About Tabulor", " "}, {"Export :", "\t"}, {"Export :", " "}}, 4, kNoPage,
+    {"Tab to Cancel, then Space",
+     {{"About Tabulor", " "}, {"Export :", "\t"}, {"Export :", " "}},
+     4,
+     kNoPage,
      {"closed with \"Cancel\""}},
-    {"Tab round to OK: Shift-Tab back", {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\x1b[Z"},
-                                        {"Export :", " "}}, 0, 48, {"closed with \"OK\", \"All documents\""}},
-    // Tab stops at the radio buttons once, on the chosen one: OK, Cancel, All documents, OK.
-    {"Tab stops once at the radio buttons", {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\t"},
-                                            {"Export :", "\t"}, {"Export :", " "}}, 0, 48,
+    {"Tab round to OK: Shift-Tab back",
+     {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\x1b[Z"}, {"Export :", " "}},
+     0,
+     48,
      {"closed with \"OK\", \"All documents\""}},
-    {"Shift-Tab to the chosen radio button, Down to the next", {{"About Tabulor", "\r"}, {"Export :", "\x1b[Z"}, {"Export :", "\x1b[B"},
-                                           {"(*) Selected documents", "\r"}}, 0, 8,
+    // Tab stops at the radio buttons once, on the chosen one: OK, Cancel, All documents, OK.
+    {"Tab stops once at the radio buttons",
+     {{"About Tabulor", "\r"}, {"Export :", "\t"}, {"Export :", "\t"}, {"Export :", "\t"}, {"Export :", " "}},
+     0,
+     48,
+     {"closed with \"OK\", \"All documents\""}},
+    {"Shift-Tab to the chosen radio button, Down to the next",
+     {{"About Tabulor", "\r"}, {"Export :", "\x1b[Z"}, {"Export :", "\x1b[B"}, {"(*) Selected documents", "\r"}},
+     0,
+     8,
      {"\"Selected documents\" chosen"}},
     // An arrow onto a radio button chooses it, as in a group of radio buttons.
-    {"Up arrow from OK chooses Selected documents", {{"About Tabulor", "\r"}, {"Export :", "\x1b[A"},
-                                                   {"(*) Selected documents", "\r"}}, 0, 8,
+    {"Up arrow from OK chooses Selected documents",
+     {{"About Tabulor", "\r"}, {"Export :", "\x1b[A"}, {"(*) Selected documents", "\r"}},
+     0,
+     8,
      {"\"Selected documents\" chosen"}},
 };
 
@@ -338,8 +429,7 @@ TEST_F(HostRun, APersonAtTheTerminalAnswersTheRealDialogs) {
         EXPECT_EQ(run.exitStatus, c.exitStatus) << run.out;
         // The dialogs as the filter's resources describe them.
         for (const char* text : {"About Tabulor", "Tabulor for Lotus Notes V 2.0", "Tabulor for Lotus Notes",
-                                 "Export :", "(*) All documents", "( ) Selected documents", "[[ OK ]]",
-                                 "[ Cancel ]"}) {
+                                 "Export :", "(*) All documents", "( ) Selected documents", "[[ OK ]]", "[ Cancel ]"}) {
             if (!c.reachesOptions && std::string(text) != "About Tabulor") {
                 continue;
             }

@@ -53,8 +53,8 @@ void Reap(pid_t child, Clock::time_point deadline, ProcessResult& result) {
 
 }  // namespace
 
-ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& inputFile, int timeoutSeconds) {
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& inputFile,
+                         int timeoutSeconds) {
     char outName[] = "/tmp/hosttest-out-XXXXXX";
     char errName[] = "/tmp/hosttest-err-XXXXXX";
     int outFd = mkstemp(outName);

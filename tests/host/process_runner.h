@@ -13,8 +13,8 @@ struct ProcessResult {
     int signal = 0;       // the signal that ended it (0: it exited)
     bool timedOut = false;
     bool terminalRestored = false;  // with a terminal: line editing and echo were on at the end
-    std::string out;  // standard output (with a terminal: everything the terminal showed)
-    std::string err;  // standard error (empty with a terminal: it goes to the terminal)
+    std::string out;                // standard output (with a terminal: everything the terminal showed)
+    std::string err;                // standard error (empty with a terminal: it goes to the terminal)
 };
 
 // Runs program with args; standard input from inputFile ("/dev/null" when empty). Kills it
@@ -28,7 +28,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
 struct TypedKeys {
     std::string waitFor;
     std::string keys;
-    int signal = 0;  // sent instead of typing when nonzero
+    int signal = 0;   // sent instead of typing when nonzero
     int delayMs = 0;  // waits this long more, as a person who takes their time
 };
 struct TerminalSetup {

@@ -43,8 +43,8 @@ TEST_F(HostRun, SignalsThatEndTheHostRestoreTheTerminal) {
         EXPECT_EQ(run.signal, sig) << run.out;
         EXPECT_TRUE(run.terminalRestored);
         EXPECT_FALSE(fs::exists(dir_ / "page.html"));
-        std::string line = std::string("tabulor-host: ended by ") + name + " before the export finished: " +
-                           (dir_ / "page.html").string() + " was not written";
+        std::string line = std::string("tabulor-host: ended by ") + name +
+                           " before the export finished: " + (dir_ / "page.html").string() + " was not written";
         EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
     }
 }
@@ -59,8 +59,8 @@ TEST_F(HostRun, ANarrowTerminalShowsTheDialogAsAList) {
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitStatus, 0) << run.out;
     for (const char* text : {"(the terminal is 40 columns wide; this\r", "\ndialog needs 72: it is shown as a list)\r",
-                             "\ndialog needs 50: it is shown as a list)\r", "== About Tabulor ==", "> [[ OK ]]", "  ( ) Selected documents",
-                             "> (*) Selected documents", "8 data rows"}) {
+                             "\ndialog needs 50: it is shown as a list)\r", "== About Tabulor ==", "> [[ OK ]]",
+                             "  ( ) Selected documents", "> (*) Selected documents", "8 data rows"}) {
         EXPECT_NE(run.out.find(text), std::string::npos) << "missing: " << text << "\n" << run.out;
     }
 }
@@ -82,8 +82,8 @@ void WriteManyNotes(const fs::path& path, int n) {
 TEST_F(HostRun, ALongExportShowsProgressOnlyOnATerminal) {
     WriteManyNotes(dir_ / "many.json", 3000);
     setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
-    ProcessResult onTerminal = RunOnTerminal(TABULOR_HOST_PATH,
-                                             {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()}, {});
+    ProcessResult onTerminal = RunOnTerminal(
+        TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()}, {});
     ProcessResult inLog = RunProgram(TABULOR_HOST_PATH,
                                      {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()});
     unsetenv("TABULOR_PROGRESS_AFTER_MS");
@@ -109,8 +109,9 @@ TEST_F(HostRun, TheProgressRateLeavesOutTheTimeAtTheDialogs) {
     setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
     hosttest::TypedKeys slowly{"About Tabulor", "\r"};
     slowly.delayMs = 3000;
-    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), (dir_ / "many.json").string()},
-                                      {slowly, {"Export :", "\r"}});
+    ProcessResult run =
+        RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), (dir_ / "many.json").string()},
+                      {slowly, {"Export :", "\r"}});
     unsetenv("TABULOR_PROGRESS_AFTER_MS");
     ASSERT_EQ(run.exitStatus, 0) << run.out;
     std::size_t rates = 0;
@@ -134,22 +135,23 @@ TEST_F(HostRun, TheProgressRateLeavesOutTheTimeAtTheDialogs) {
 TEST_F(HostRun, AnInterruptedExportSaysHowManyBytesThePageHolds) {
     WriteManyNotes(dir_ / "many.json", 300000);
     setenv("TABULOR_PROGRESS_AFTER_MS", "0", 1);
-    ProcessResult run =
-        RunOnTerminal(TABULOR_HOST_PATH, {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()},
-                      {{"documents written", "", SIGINT}});
+    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH,
+                                      {"--scope", "all", "-o", (dir_ / "page").string(), (dir_ / "many.json").string()},
+                                      {{"documents written", "", SIGINT}});
     unsetenv("TABULOR_PROGRESS_AFTER_MS");
     ASSERT_EQ(run.signal, SIGINT) << run.out;
     std::string page = (dir_ / "page.html").string();
-    std::string line = "tabulor-host: ended by SIGINT before the export finished: " + page + " is incomplete: it holds " +
-                       std::to_string(fs::file_size(page)) + " bytes, what the filter wrote before it stopped";
+    std::string line = "tabulor-host: ended by SIGINT before the export finished: " + page +
+                       " is incomplete: it holds " + std::to_string(fs::file_size(page)) +
+                       " bytes, what the filter wrote before it stopped";
     EXPECT_NE(run.out.find(line), std::string::npos) << run.out;
 }
 
 // A picture's name is drawn inside the picture's frame, broken onto two lines where the frame
 // is narrow: each line that shows a name has the dialog's frame and the picture's, both sides.
 TEST_F(HostRun, PictureNamesStayInsideTheirFrames) {
-    ProcessResult run = RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample},
-                                      {{"About Tabulor", "\x03"}});
+    ProcessResult run =
+        RunOnTerminal(TABULOR_HOST_PATH, {"-o", (dir_ / "page").string(), kSample}, {{"About Tabulor", "\x03"}});
     ASSERT_FALSE(run.timedOut) << run.out;
     int namesShown = 0;
     std::size_t start = 0;

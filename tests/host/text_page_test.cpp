@@ -22,9 +22,22 @@ TEST_F(HostRun, NamesInEveryScriptExportAsUtf8WithWholeCharacters) {
     ProcessResult check = RunProgram("/usr/bin/iconv", {"-f", "UTF-8", "-t", "UTF-8", (dir_ / "people.html").string()});
     EXPECT_EQ(check.exitStatus, 0) << check.err;
     for (const char* cell : {
-             ">Jürgen Groß<", ">ÄW<", ">WEIẞ-MÜLLER<", ">Élodie Lefèvre<", ">saint-étienne<", ">ŻÓŁKIEWSKI<",
-             ">łódź bałuty<", ">太山<", ">田…山田<", ">Οδυσσεας Ελυτης<", ">ΛΥΤ…ΗΣ<", ">14<",
-             ">Łukasz Żółkiewski (Sprzedaż)<", ">Élodie Lefèvre/Ventes/Exemple<", ">Weiss-Mueller<", ">新宿<",
+             ">Jürgen Groß<",
+             ">ÄW<",
+             ">WEIẞ-MÜLLER<",
+             ">Élodie Lefèvre<",
+             ">saint-étienne<",
+             ">ŻÓŁKIEWSKI<",
+             ">łódź bałuty<",
+             ">太山<",
+             ">田…山田<",
+             ">Οδυσσεας Ελυτης<",
+             ">ΛΥΤ…ΗΣ<",
+             ">14<",
+             ">Łukasz Żółkiewski (Sprzedaż)<",
+             ">Élodie Lefèvre/Ventes/Exemple<",
+             ">Weiss-Mueller<",
+             ">新宿<",
          }) {
         EXPECT_NE(page.find(cell), std::string::npos) << cell;
     }

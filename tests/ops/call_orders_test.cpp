@@ -51,8 +51,8 @@ TEST_F(CallOrderTest, ValueLookupsAloneAndInAnyOrderOfItems) {
     ASSERT_EQ(NoteOpen(db, 8, 0, &note), 0);
     // Backwards, repeated, and a missing name between: each answer is the item's own.
     const std::vector<std::pair<std::string, std::string>> asks = {
-        {"Tags", "t8,x"}, {"Amount", "80"}, {"Customer", "C8"}, {"Missing", "<none>"},
-        {"Customer", "C8"}, {"Tags", "t8,x"}, {"amount", "80"}, {"Tags", "t8,x"}};
+        {"Tags", "t8,x"},   {"Amount", "80"}, {"Customer", "C8"}, {"Missing", "<none>"},
+        {"Customer", "C8"}, {"Tags", "t8,x"}, {"amount", "80"},   {"Tags", "t8,x"}};
     for (const auto& [name, want] : asks) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ValueText(note, name), want);

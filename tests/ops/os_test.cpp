@@ -111,10 +111,7 @@ TEST_F(OsTest, LoadStringReadsTheModulesStringTableWithinMax) {
         std::string expected;
     };
     const Case cases[] = {
-        {13184, 255, full},
-        {13184, static_cast<uint16_t>(full.size()), full},
-        {13184, 6, "Unable"},
-        {13184, 0, ""},
+        {13184, 255, full}, {13184, static_cast<uint16_t>(full.size()), full}, {13184, 6, "Unable"}, {13184, 0, ""},
         {13999, 255, ""},  // no such string
     };
     for (const Case& c : cases) {

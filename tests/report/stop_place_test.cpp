@@ -26,7 +26,7 @@ protected:
             ASSERT_TRUE(AddNote(db, id));
             ASSERT_TRUE(AddItem(db, id, "Amount", Value::Number(id)));
         }
-            ResetActivity();
+        ResetActivity();
     }
 
     std::vector<std::string> Report(Status status) {

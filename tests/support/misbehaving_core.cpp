@@ -41,7 +41,8 @@ uint8_t* AgainstGuardPage(const void* bytes, std::size_t size) {
     const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t room = 16 * page;  // the 65,535 IDs of a full read fit
     if (base == nullptr) {
-        base = static_cast<uint8_t*>(mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        base = static_cast<uint8_t*>(
+            mmap(nullptr, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
         mprotect(base + room, page, PROT_NONE);
     }
     uint8_t* at = base + room - size;
@@ -167,8 +168,8 @@ Status NOTESAPI CollectionReadEntries(uint16_t collection, void* position, uint1
                                       uint32_t* buffer, uint16_t* bufferLength, uint32_t* skipped, uint32_t* returned,
                                       uint16_t* signalFlags) {
     static auto next = misbehave::Next<decltype(&CollectionReadEntries)>("CollectionReadEntries");
-    Status status = next(collection, position, skipNavigator, skipCount, returnNavigator, returnCount, returnMask, buffer,
-                         bufferLength, skipped, returned, signalFlags);
+    Status status = next(collection, position, skipNavigator, skipCount, returnNavigator, returnCount, returnMask,
+                         buffer, bufferLength, skipped, returned, signalFlags);
     if (status == 0 && misbehave::Fires(misbehave::readFault)) {
         return misbehave::readFault.status;
     }

@@ -33,7 +33,7 @@ const std::vector<uint16_t> kOrdinals = {
 // What one run gave back, with what the core kept because its own operation failed.
 struct SweepRun {
     Outcome outcome;
-    std::string audit;     // empty when clean
+    std::string audit;  // empty when clean
     bool auditClean = false;
 };
 
@@ -144,11 +144,11 @@ bool IsPrefix(const std::string& part, const std::string& whole) {
 // How the filter must answer one failure.
 struct Expected {
     Status status = 0;
-    uint16_t message = 0;      // 0: none
-    bool wholePage = false;    // the page is the clean page itself
-    bool exactPage = false;    // the page is `page`
+    uint16_t message = 0;    // 0: none
+    bool wholePage = false;  // the page is the clean page itself
+    bool exactPage = false;  // the page is `page`
     std::string page;
-    bool goesOn = false;       // the filter treats it as no failure: the page ends normally
+    bool goesOn = false;  // the filter treats it as no failure: the page ends normally
 };
 
 TEST_F(FaultSweepTest, EveryCallFailedInTurn) {
@@ -214,8 +214,14 @@ TEST_F(FaultSweepTest, EveryCallFailedInTurn) {
                         break;
                     case ORDINAL_FormulaDecompile: want.status = compileError.status; break;
                     case ORDINAL_TextListEntry: want.status = injected & 0x3FFF; break;
-                    case ORDINAL_NoteOpen: want.status = injected; want.message = MSG_OPEN_NOTE; break;
-                    case ORDINAL_NoteClose: want.status = injected; want.message = MSG_CLOSE_NOTE; break;
+                    case ORDINAL_NoteOpen:
+                        want.status = injected;
+                        want.message = MSG_OPEN_NOTE;
+                        break;
+                    case ORDINAL_NoteClose:
+                        want.status = injected;
+                        want.message = MSG_CLOSE_NOTE;
+                        break;
                     default: want.status = injected; break;
                 }
                 // With the message's text unloadable too, the load-failure text shows instead.
@@ -243,7 +249,8 @@ TEST_F(FaultSweepTest, EveryCallFailedInTurn) {
                     } else if (want.goesOn) {
                         EXPECT_TRUE(IsPrefix(kPageHead, got.page));
                         EXPECT_TRUE(got.page.size() >= kPageEnd.size() &&
-                                    got.page.compare(got.page.size() - kPageEnd.size(), kPageEnd.size(), kPageEnd) == 0);
+                                    got.page.compare(got.page.size() - kPageEnd.size(), kPageEnd.size(), kPageEnd) ==
+                                        0);
                     } else {
                         EXPECT_TRUE(IsPrefix(got.page, cleanPage)) << got.page.size() << " bytes";
                         EXPECT_LT(got.page.size(), cleanPage.size());

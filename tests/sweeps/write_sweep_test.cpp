@@ -67,8 +67,9 @@ protected:
             const bool whole = offset == page.size();
             const std::size_t kept = FileSize(PagePath());
             const std::size_t tail = std::min<std::size_t>(offset, 64);
-            if (status != (whole ? 0 : MSG_WRITE_OUTPUT_FILE) || ShownMessages() != (whole ? std::vector<std::string>{} : once) ||
-                kept != offset || FileTail(PagePath(), kept, tail) != page.substr(offset - tail, tail) ||
+            if (status != (whole ? 0 : MSG_WRITE_OUTPUT_FILE) ||
+                ShownMessages() != (whole ? std::vector<std::string>{} : once) || kept != offset ||
+                FileTail(PagePath(), kept, tail) != page.substr(offset - tail, tail) ||
                 !notescore::LibraryLeftNothing()) {
                 ADD_FAILURE() << "write failing at byte " << offset << ": status " << status << ", "
                               << ShownMessages().size() << " messages, " << kept << " bytes kept\n"

@@ -11,7 +11,8 @@ class ExportViewTest : public UiTest {};
 
 TEST_F(ExportViewTest, CancelWritesNothingAndReturnsZero) {
     ThreeDocumentsTwoSelected();
-    Outcome outcome = Export({AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_SELECTED_DOCUMENTS), Click(IDC_OPTIONS_CANCEL)}}});
+    Outcome outcome =
+        Export({AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_SELECTED_DOCUMENTS), Click(IDC_OPTIONS_CANCEL)}}});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_FALSE(outcome.fileExists);
     EXPECT_FALSE(std::filesystem::exists(dir / baseName));
@@ -65,9 +66,8 @@ TEST_F(ExportViewTest, OkExportsTheScopeOfTheRadioButtonClickedLast) {
         auto ended = EventsOf(EventKind::DialogEnded, IDD_EXPORT_OPTIONS);
         ASSERT_EQ(ended.size(), 1u);
         EXPECT_EQ(ended[0]->result, IDC_OPTIONS_OK);
-        std::vector<std::pair<int, UINT>> radios = {
-            {IDC_ALL_DOCUMENTS, c.selected ? BST_UNCHECKED : BST_CHECKED},
-            {IDC_SELECTED_DOCUMENTS, c.selected ? BST_CHECKED : BST_UNCHECKED}};
+        std::vector<std::pair<int, UINT>> radios = {{IDC_ALL_DOCUMENTS, c.selected ? BST_UNCHECKED : BST_CHECKED},
+                                                    {IDC_SELECTED_DOCUMENTS, c.selected ? BST_CHECKED : BST_UNCHECKED}};
         EXPECT_EQ(ended[0]->buttons, radios);
         ExpectUserDone();
         EXPECT_AUDIT_CLEAN();
@@ -78,9 +78,9 @@ TEST_F(ExportViewTest, OkExportsTheScopeOfTheRadioButtonClickedLast) {
 // changes nothing and the dialog stays open for the next step.
 TEST_F(ExportViewTest, EscapeInTheOptionsDialogChangesNothing) {
     ThreeDocumentsTwoSelected();
-    Outcome outcome =
-        Export({AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_SELECTED_DOCUMENTS), PressEscape(), PressEscape(),
-                                                 Click(IDC_OPTIONS_OK)}}});
+    Outcome outcome = Export(
+        {AboutOk(),
+         {IDD_EXPORT_OPTIONS, {Click(IDC_SELECTED_DOCUMENTS), PressEscape(), PressEscape(), Click(IDC_OPTIONS_OK)}}});
     EXPECT_EQ(outcome.page, SelectedPage());
     auto commands = EventsOf(EventKind::Command, IDD_EXPORT_OPTIONS);
     ASSERT_EQ(commands.size(), 4u);
@@ -97,8 +97,8 @@ TEST_F(ExportViewTest, EscapeInTheOptionsDialogChangesNothing) {
 // is not needed, and the options dialog opens next.
 TEST_F(ExportViewTest, AboutBoxClosesOnlyThroughOk) {
     ThreeDocumentsTwoSelected();
-    Outcome outcome = Export({{IDD_ABOUT, {PressEscape(), PressEscape(), PressEnter()}},
-                              {IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_OK)}}});
+    Outcome outcome = Export(
+        {{IDD_ABOUT, {PressEscape(), PressEscape(), PressEnter()}}, {IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_OK)}}});
     EXPECT_EQ(outcome.page, AllPage());
     auto commands = EventsOf(EventKind::Command, IDD_ABOUT);
     ASSERT_EQ(commands.size(), 3u);
@@ -143,10 +143,10 @@ TEST_F(ExportViewTest, TwoExportsInARowBothStartFromAllDocuments) {
 // The options dialog then goes on.
 TEST_F(ExportViewTest, HelpCommandOpensTheHelpDialog) {
     ThreeDocumentsTwoSelected();
-    Outcome outcome = Export({AboutOk(),
-                              {IDD_EXPORT_OPTIONS, {SendCommand(IDC_OPTIONS_HELP), Click(IDC_SELECTED_DOCUMENTS),
-                                                    Click(IDC_OPTIONS_OK)}},
-                              {IDD_HELP, {PressEscape(), Click(IDC_HELP_OK)}}});
+    Outcome outcome = Export(
+        {AboutOk(),
+         {IDD_EXPORT_OPTIONS, {SendCommand(IDC_OPTIONS_HELP), Click(IDC_SELECTED_DOCUMENTS), Click(IDC_OPTIONS_OK)}},
+         {IDD_HELP, {PressEscape(), Click(IDC_HELP_OK)}}});
     EXPECT_EQ(outcome.page, SelectedPage());
     auto shown = EventsOf(EventKind::DialogShown, IDD_HELP);
     ASSERT_EQ(shown.size(), 1u);
@@ -204,7 +204,8 @@ TEST_F(ExportViewTest, FocusAndOwnersOfTheDialogs) {
             EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_OPTIONS_OK));
         }
     });
-    Export({AboutOk(), {IDD_EXPORT_OPTIONS, {SendCommand(IDC_OPTIONS_HELP), Click(IDC_OPTIONS_OK)}},
+    Export({AboutOk(),
+            {IDD_EXPORT_OPTIONS, {SendCommand(IDC_OPTIONS_HELP), Click(IDC_OPTIONS_OK)}},
             {IDD_HELP, {Click(IDC_HELP_OK)}}});
     EXPECT_EQ(allCheckedAtInit, static_cast<UINT>(BST_CHECKED));
     struct Expected {
@@ -259,9 +260,11 @@ TEST_F(ExportViewTest, DialogLeftOpenEndsTheRun) {
     } cases[] = {
         {"no steps at all", {}, "dialog 100 .* was left open"},
         {"About box left open", {{IDD_ABOUT, {PressEscape()}}}, "dialog 100 .* was left open"},
-        {"options dialog left open", {AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_SELECTED_DOCUMENTS)}}},
+        {"options dialog left open",
+         {AboutOk(), {IDD_EXPORT_OPTIONS, {Click(IDC_SELECTED_DOCUMENTS)}}},
          "dialog 1001 .* was left open"},
-        {"help dialog left open", {AboutOk(), {IDD_EXPORT_OPTIONS, {SendCommand(IDC_OPTIONS_HELP)}}, {IDD_HELP, {}}},
+        {"help dialog left open",
+         {AboutOk(), {IDD_EXPORT_OPTIONS, {SendCommand(IDC_OPTIONS_HELP)}}, {IDD_HELP, {}}},
          "dialog 201 .* was left open"},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

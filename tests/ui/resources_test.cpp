@@ -40,7 +40,10 @@ const std::vector<ExpectedDialog>& Expected() {
         {IDD_ABOUT,
          true,
          "About Tabulor",
-         41, 63, 280, 175,
+         41,
+         63,
+         280,
+         175,
          kPopupCaptionModal | WS_VISIBLE | DS_CENTER | DS_SYSMODAL | DS_SETFOREGROUND | DS_3DLOOK,
          WS_SYSMENU,
          {
@@ -56,7 +59,10 @@ const std::vector<ExpectedDialog>& Expected() {
         {IDD_EXPORT_OPTIONS,
          false,
          "Tabulor for Lotus Notes",
-         0, 0, 192, 65,
+         0,
+         0,
+         192,
+         65,
          kPopupCaptionModal | WS_VISIBLE | DS_CENTER | DS_SYSMODAL | DS_3DLOOK,
          WS_SYSMENU,
          {
@@ -70,7 +76,10 @@ const std::vector<ExpectedDialog>& Expected() {
         {IDD_HELP,
          false,
          "Marquell Help",
-         0, 0, 319, 311,
+         0,
+         0,
+         319,
+         311,
          kPopupCaptionModal | WS_SYSMENU,
          WS_VISIBLE | DS_CENTER | DS_SYSMODAL,
          {
@@ -127,7 +136,8 @@ TEST_F(ResourcesTest, TemplatesHoldEveryControlAsDesigned) {
             EXPECT_EQ(g.y, w.y);
             EXPECT_EQ(g.cx, w.cx);
             EXPECT_EQ(g.cy, w.cy);
-            EXPECT_EQ(g.style & (WS_CHILD | w.styleBits | w.kind), WS_CHILD | w.styleBits | w.kind) << std::hex << g.style;
+            EXPECT_EQ(g.style & (WS_CHILD | w.styleBits | w.kind), WS_CHILD | w.styleBits | w.kind)
+                << std::hex << g.style;
             EXPECT_EQ(g.style & w.absentBits, 0u) << std::hex << g.style;
             EXPECT_EQ(g.exStyle & w.exStyleBits, w.exStyleBits);
         }

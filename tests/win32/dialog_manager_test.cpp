@@ -11,10 +11,10 @@ namespace {
 struct Recorder {
     std::vector<std::pair<UINT, WPARAM>> messages;
     INT_PTR initResult = 0;
-    int initFocus = 0;       // control to focus in WM_INITDIALOG (0: none)
+    int initFocus = 0;           // control to focus in WM_INITDIALOG (0: none)
     int endOn = IDC_OPTIONS_OK;  // command that ends the dialog with its id
     bool endInInit = false;
-    int nestedOn = 0;        // command that opens dialog 1001 again, nested
+    int nestedOn = 0;  // command that opens dialog 1001 again, nested
     HWND window = nullptr;
 };
 Recorder* current = nullptr;
@@ -220,8 +220,7 @@ TEST_F(DialogManagerTest, UserWhoCannotGoOnFailsTheRun) {
         {"script for another dialog", {{IDD_ABOUT, {PressEnter()}}}, "script's next steps are for dialog 100"},
         {"click on a hidden button", {{IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_HELP)}}}, "not visible"},
         {"click on a missing control", {{IDD_EXPORT_OPTIONS, {Click(4711)}}}, "no control 4711"},
-        {"nested dialog left open", {{IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_CANCEL)}}, {IDD_HELP, {}}},
-         "201"},
+        {"nested dialog left open", {{IDD_EXPORT_OPTIONS, {Click(IDC_OPTIONS_CANCEL)}}, {IDD_HELP, {}}}, "201"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

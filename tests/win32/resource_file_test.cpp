@@ -115,7 +115,8 @@ protected:
     // The index of a record among file->Records().
     std::size_t IndexOf(uint16_t type, uint16_t name) const {
         for (std::size_t i = 0; i < file->Records().size(); ++i) {
-            if (file->Records()[i].type == ResourceId::Number(type) && file->Records()[i].name == ResourceId::Number(name)) {
+            if (file->Records()[i].type == ResourceId::Number(type) &&
+                file->Records()[i].name == ResourceId::Number(name)) {
                 return i;
             }
         }
@@ -170,7 +171,8 @@ TEST_F(ResourceFileTest, TemplatesHoldTheirExactStylesAndFonts) {
         uint8_t charset;
         std::vector<std::pair<int32_t, uint32_t>> controls;  // id, style
     } want[] = {
-        {IDD_ABOUT, true,
+        {IDD_ABOUT,
+         true,
          WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL | DS_SETFOREGROUND | DS_3DLOOK |
              DS_SETFONT,
          1,  // DEFAULT_CHARSET
@@ -181,15 +183,20 @@ TEST_F(ResourceFileTest, TemplatesHoldTheirExactStylesAndFonts) {
           {-1, WS_CHILD | WS_VISIBLE | SS_LEFT},
           {-1, WS_CHILD | WS_VISIBLE | SS_LEFT},
           {-1, WS_CHILD | WS_VISIBLE | SS_LEFT | WS_BORDER}}},
-        {IDD_EXPORT_OPTIONS, false,
-         WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL | DS_3DLOOK | DS_SETFONT, 0,
+        {IDD_EXPORT_OPTIONS,
+         false,
+         WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME | DS_CENTER | DS_SYSMODAL | DS_3DLOOK | DS_SETFONT,
+         0,
          {{-1, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
           {1019, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
           {1020, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON},
           {1021, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP},
           {1022, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP},
           {1023, WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP}}},
-        {IDD_HELP, false, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
+        {IDD_HELP,
+         false,
+         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+         0,
          {{2022, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP},
           {2023, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL}}},
     };
@@ -211,7 +218,8 @@ TEST_F(ResourceFileTest, TemplatesHoldTheirExactStylesAndFonts) {
         ASSERT_EQ(dialog->controlCount, w.controls.size());
         for (std::size_t i = 0; i < w.controls.size(); ++i) {
             EXPECT_EQ(dialog->controls[i].id, w.controls[i].first) << i;
-            EXPECT_EQ(dialog->controls[i].style, w.controls[i].second) << i << std::hex << " " << dialog->controls[i].style;
+            EXPECT_EQ(dialog->controls[i].style, w.controls[i].second)
+                << i << std::hex << " " << dialog->controls[i].style;
             EXPECT_EQ(dialog->controls[i].creationData, nullptr) << i;
         }
     }
@@ -248,7 +256,9 @@ TEST_F(ResourceFileTest, TextsAreUtf16InTheFileAndUtf8WhenRead) {
     const Win32EmuResourceDirectory& d = other->Directory();
     ASSERT_EQ(d.stringCount, 3);
     EXPECT_EQ(d.codePage, 65001);
-    EXPECT_STREQ(d.strings[0].text, "A\xC2\xAE" "B");
+    EXPECT_STREQ(d.strings[0].text,
+                 "A\xC2\xAE"
+                 "B");
     EXPECT_STREQ(d.strings[1].text, "\xF0\x9F\x98\x80");
     EXPECT_STREQ(d.strings[2].text, "\xEF\xBF\xBD");  // as WideCharToMultiByte replaces it
 }
@@ -395,7 +405,7 @@ TEST_F(ResourceFileTest, AFileCutShortIsRefusedOrHoldsTheRecordsBeforeTheCut) {
         std::size_t headerSize = Get32(bytes, start + 4);
         std::size_t end = start + headerSize + Get32(bytes, start);
         // Every field boundary of the header, the middle of the data, its last byte.
-        std::vector<std::size_t> cuts = {start + 2, start + 4, start + 6, start + 8, start + 12,
+        std::vector<std::size_t> cuts = {start + 2,  start + 4,  start + 6,  start + 8,  start + 12,
                                          start + 16, start + 20, start + 22, start + 24, start + 28};
         if (end > start + headerSize) {
             cuts.push_back(start + headerSize);
@@ -478,8 +488,7 @@ TEST_F(ResourceFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere) {
          patched([&](Bytes& b) { Put16(b, about.dataOffset + 16, 8); }), "dialog 100, control 8 of 8: ", -1},
         {"a dialog cut inside its caption", data(win32emu::kResourceDialog, IDD_HELP, 26),
          "dialog 201: the caption has no terminating NUL", -1},
-        {"a control's class atom Windows does not have",
-         patched([&](Bytes& b) {
+        {"a control's class atom Windows does not have", patched([&](Bytes& b) {
              // The group box's class "BUTTON" becomes atom 0x0090.
              std::size_t at = options.dataOffset;
              while (!(b[at] == 'B' && b[at + 1] == 0 && b[at + 2] == 'U')) {
@@ -489,8 +498,7 @@ TEST_F(ResourceFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere) {
              Put16(b, at + 2, 0x0090);
          }),
          "class atom 144 is none of the predefined control classes", -1},
-        {"a string longer than its block",
-         patched([&](Bytes& b) {
+        {"a string longer than its block", patched([&](Bytes& b) {
              std::size_t at = strings.dataOffset;
              for (int i = 0; i < 9; ++i) {  // to the count of 13193
                  at += 2 + 2u * (b[at] | (b[at + 1] << 8));

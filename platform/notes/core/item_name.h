@@ -26,7 +26,8 @@ public:
     static std::size_t SharedRoom(std::string_view name) { return sizeof(Text) + name.size() + 1; }
     static const Text* MakeShared(void* room, std::string_view name) { return Fill(room, name, 0); }
     static std::string_view View(const Text* text) {
-        return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text + 1), text->size);
+        return text == nullptr ? std::string_view()
+                               : std::string_view(reinterpret_cast<const char*>(text + 1), text->size);
     }
 
     ItemName() = default;

@@ -38,7 +38,7 @@ bool BytesAfter(const void* address, std::size_t& available);
 // found while the registry had forgotten `forgotten` objects. Until another is forgotten
 // the record is still the block's, so coming back to it costs no search.
 struct BlockRef {
-    uint32_t handle = 0;  // 0: no block
+    uint32_t handle = 0;                          // 0: no block
     const std::vector<uint8_t>* bytes = nullptr;  // nullptr: the block is gone
     uint64_t forgotten = 0;
 };

@@ -17,7 +17,7 @@ namespace notescore::detail {
 namespace {
 
 struct Key {
-    uint64_t k0, k1;  // SipHash's
+    uint64_t k0, k1;          // SipHash's
     uint64_t m0, m1, m2, m3;  // the folded multiplications'
 };
 

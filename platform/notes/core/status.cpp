@@ -6,7 +6,8 @@ namespace notescore {
 const char* StatusName(Status status) {
     switch (status) {
 #define CORE_STATUS(name, value, text) \
-    case value: return #name;
+    case value:                        \
+        return #name;
 #include "notescore/status_codes.inc"
 #undef CORE_STATUS
         default: return nullptr;
@@ -16,7 +17,8 @@ const char* StatusName(Status status) {
 const char* StatusText(Status status) {
     switch (status) {
 #define CORE_STATUS(name, value, text) \
-    case value: return text;
+    case value:                        \
+        return text;
 #include "notescore/status_codes.inc"
 #undef CORE_STATUS
         default: return nullptr;

@@ -62,10 +62,10 @@ public:
     void Reset() { needed_ = 0; }
 
 private:
-    int needed_ = 0;       // continuation bytes still to come
-    uint8_t low_ = 0x80;   // the range the next continuation byte must lie in
+    int needed_ = 0;      // continuation bytes still to come
+    uint8_t low_ = 0x80;  // the range the next continuation byte must lie in
     uint8_t high_ = 0xBF;
-    std::size_t lead_ = 0; // offset of the sequence's first byte
+    std::size_t lead_ = 0;  // offset of the sequence's first byte
     std::size_t fault_ = 0;
 };
 

@@ -52,8 +52,7 @@ std::size_t EncodedSize(const Value& value) {
         return 2 + value.raw.size();
     }
     switch (value.type) {
-        case TYPE_TEXT:
-            return 2 + (value.texts.empty() ? 0 : value.texts.front().size());
+        case TYPE_TEXT: return 2 + (value.texts.empty() ? 0 : value.texts.front().size());
         case TYPE_TEXT_LIST: {
             std::size_t size = 4 + 2 * value.texts.size();
             for (const auto& entry : value.texts) {
@@ -62,14 +61,10 @@ std::size_t EncodedSize(const Value& value) {
             return size;
         }
         case TYPE_NUMBER:
-        case TYPE_TIME:
-            return 10;
-        case TYPE_NUMBER_RANGE:
-            return 6 + 8 * value.numbers.size() + 16 * value.numberRanges.size();
-        case TYPE_TIME_RANGE:
-            return 6 + 8 * value.times.size() + 16 * value.timeRanges.size();
-        default:
-            return 2 + value.raw.size();
+        case TYPE_TIME: return 10;
+        case TYPE_NUMBER_RANGE: return 6 + 8 * value.numbers.size() + 16 * value.numberRanges.size();
+        case TYPE_TIME_RANGE: return 6 + 8 * value.times.size() + 16 * value.timeRanges.size();
+        default: return 2 + value.raw.size();
     }
 }
 
@@ -156,9 +151,7 @@ bool EncodeValue(const Value& value, std::vector<uint8_t>& out) {
                 out.insert(out.end(), entry.begin(), entry.end());
             }
             return true;
-        case TYPE_NUMBER:
-            AppendDouble(out, value.numbers.empty() ? 0.0 : value.numbers.front());
-            return true;
+        case TYPE_NUMBER: AppendDouble(out, value.numbers.empty() ? 0.0 : value.numbers.front()); return true;
         case TYPE_NUMBER_RANGE:
             if (value.numbers.size() > kMaxEntries || value.numberRanges.size() > kMaxEntries) {
                 return false;
@@ -173,9 +166,7 @@ bool EncodeValue(const Value& value, std::vector<uint8_t>& out) {
                 AppendDouble(out, upper);
             }
             return true;
-        case TYPE_TIME:
-            AppendTime(out, value.times.empty() ? TimeDate{} : value.times.front());
-            return true;
+        case TYPE_TIME: AppendTime(out, value.times.empty() ? TimeDate{} : value.times.front()); return true;
         case TYPE_TIME_RANGE:
             if (value.times.size() > kMaxEntries || value.timeRanges.size() > kMaxEntries) {
                 return false;
@@ -190,9 +181,7 @@ bool EncodeValue(const Value& value, std::vector<uint8_t>& out) {
                 AppendTime(out, upper);
             }
             return true;
-        default:
-            out.insert(out.end(), value.raw.begin(), value.raw.end());
-            return true;
+        default: out.insert(out.end(), value.raw.begin(), value.raw.end()); return true;
     }
 }
 
@@ -238,9 +227,7 @@ bool Decode(const uint8_t* bytes, std::size_t size, Value& out, std::size_t& use
             used = offset;
             return true;
         }
-        default:
-            out.texts.clear();
-            break;
+        default: out.texts.clear(); break;
     }
     switch (out.type) {
         case TYPE_NUMBER:

@@ -18,7 +18,7 @@ namespace notescore::detail {
 
 struct Database {
     std::string title;
-    std::vector<StoredNote> notes;                 // in the order they were added
+    std::vector<StoredNote> notes;  // in the order they were added
     NoteIndex index;                // note ID -> position in notes
     // Where loaded notes keep their item lists. Declared after the notes, so that an
     // assignment drops the old notes before the arena they live in.

@@ -105,8 +105,9 @@ struct IdTable {
         if (!sorted) {
             std::sort(ids.begin(), ids.end());
             sorted = true;
-            next = scanStarted ? static_cast<std::size_t>(std::upper_bound(ids.begin(), ids.end(), lastYielded) - ids.begin())
-                               : 0;
+            next = scanStarted
+                       ? static_cast<std::size_t>(std::upper_bound(ids.begin(), ids.end(), lastYielded) - ids.begin())
+                       : 0;
         }
         return ids;
     }

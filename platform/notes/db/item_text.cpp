@@ -125,22 +125,19 @@ bool WellFormed(uint16_t type, const uint8_t* p, std::size_t n) {
             return offset <= n;
         }
         case TYPE_NUMBER:
-        case TYPE_TIME:
-            return n >= 8;
+        case TYPE_TIME: return n >= 8;
         case TYPE_NUMBER_RANGE:
         case TYPE_TIME_RANGE:
-            return n >= 4 && 4 + 8 * static_cast<std::size_t>(ReadU16(p)) + 16 * static_cast<std::size_t>(ReadU16(p + 2)) <= n;
-        default:
-            return true;
+            return n >= 4 &&
+                   4 + 8 * static_cast<std::size_t>(ReadU16(p)) + 16 * static_cast<std::size_t>(ReadU16(p + 2)) <= n;
+        default: return true;
     }
 }
 
 // The text of a value: list entries joined by separator, ranges as lower-upper.
 void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, BoundedText& out) {
     switch (type) {
-        case TYPE_TEXT:
-            out.Append(reinterpret_cast<const char*>(p), n);
-            return;
+        case TYPE_TEXT: out.Append(reinterpret_cast<const char*>(p), n); return;
         case TYPE_TEXT_LIST: {
             std::size_t count = ReadU16(p);
             std::size_t offset = 2 + 2 * count;
@@ -154,12 +151,8 @@ void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, B
             }
             return;
         }
-        case TYPE_NUMBER:
-            AppendGeneralNumber(ReadDouble(p), out);
-            return;
-        case TYPE_TIME:
-            AppendTime(p, out);
-            return;
+        case TYPE_NUMBER: AppendGeneralNumber(ReadDouble(p), out); return;
+        case TYPE_TIME: AppendTime(p, out); return;
         case TYPE_NUMBER_RANGE:
         case TYPE_TIME_RANGE: {
             const bool numbers = type == TYPE_NUMBER_RANGE;
@@ -192,8 +185,7 @@ void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, B
             }
             return;
         }
-        default:
-            return;  // raw values have no text
+        default: return;  // raw values have no text
     }
 }
 
@@ -201,8 +193,8 @@ void ValueText(uint16_t type, const uint8_t* p, std::size_t n, char separator, B
 
 namespace notescore::detail {
 
-bool ItemValueText(uint16_t type, const uint8_t* value, std::size_t size, char separator, char* buffer,
-                   std::size_t max, uint16_t& length) {
+bool ItemValueText(uint16_t type, const uint8_t* value, std::size_t size, char separator, char* buffer, std::size_t max,
+                   uint16_t& length) {
     if (!WellFormed(type, value, size)) {
         return false;
     }

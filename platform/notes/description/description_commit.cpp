@@ -42,7 +42,8 @@ std::vector<NoteId> ResolveEntries(const PendingDescription& pending) {
     // The IDs the file gives, hashed under the process's key: the file chooses them. Only a
     // view with category entries needs them.
     std::unordered_set<NoteId, SeededIntegerHash> taken;
-    if (std::any_of(pending.entries.begin(), pending.entries.end(), [](const EntryRef& ref) { return ref.isCategoryLabel; })) {
+    if (std::any_of(pending.entries.begin(), pending.entries.end(),
+                    [](const EntryRef& ref) { return ref.isCategoryLabel; })) {
         for (const EntryRef& ref : pending.entries) {
             if (!ref.isCategoryLabel) {
                 taken.insert(ref.id);

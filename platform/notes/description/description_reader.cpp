@@ -59,8 +59,9 @@ std::string DescriptionReader::ReadText(const char* what) {
 
 void DescriptionReader::RefuseNul(const char* what) {
     if (const TextPos* nul = json.LastStringNul()) {
-        Fail(*nul, std::string(what) + " must not hold a NUL (\\u0000): the filter reads it only up to the NUL "
-                                       "(remove the \\u0000)");
+        Fail(*nul, std::string(what) +
+                       " must not hold a NUL (\\u0000): the filter reads it only up to the NUL "
+                       "(remove the \\u0000)");
     }
 }
 

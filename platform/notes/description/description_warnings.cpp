@@ -85,8 +85,9 @@ public:
         }
         for (std::size_t k = 0; k < kKinds; ++k) {
             if (leftOut_[k] > 0) {
-                out_.push_back({{}, Count(leftOut_[k]) + " more " + kLeftOut[k] + " (the first " + Count(cap_) +
-                                        " are said above)"});
+                out_.push_back(
+                    {{},
+                     Count(leftOut_[k]) + " more " + kLeftOut[k] + " (the first " + Count(cap_) + " are said above)"});
             }
         }
         return std::move(out_);
@@ -132,8 +133,8 @@ private:
                     out_.push_back({format.place, name + ": \"" + format.member +
                                                       "\" changes nothing in a column that shows its item \"" + item +
                                                       "\" as the core converts it; to format the item, write "
-                                                      "\"formula\": \"" + item + "\" in place of \"item\": \"" + item +
-                                                      "\""});
+                                                      "\"formula\": \"" +
+                                                      item + "\" in place of \"item\": \"" + item + "\""});
                 }
             }
         }

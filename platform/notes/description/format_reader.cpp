@@ -29,7 +29,7 @@ void ReadFormatBytes(DescriptionReader& in, uint8_t (&bytes)[4], bool isNumber) 
     }
     if (kind != JsonKind::Object) {
         in.Fail(start, std::string(isNumber ? "\"numberFormat\"" : "\"timeFormat\"") +
-                       " is an object of named parts or an array of four bytes");
+                           " is an object of named parts or an array of four bytes");
     }
     json.BeginObject();
     std::string key;
@@ -81,9 +81,8 @@ void ReadFormatBytes(DescriptionReader& in, uint8_t (&bytes)[4], bool isNumber) 
         } else if (!isNumber && Key(key) == "zone") {
             bytes[2] = in.ReadNamedCode("zone part", {{"never", TIME_ZONE_NEVER}, {"utc", TIME_ZONE_UTC}});
         } else if (!isNumber && Key(key) == "show") {
-            bytes[3] = in.ReadNamedCode("show part", {{"dateTime", TIME_SHOW_DATE_TIME},
-                                                      {"date", TIME_SHOW_DATE},
-                                                      {"time", TIME_SHOW_TIME}});
+            bytes[3] = in.ReadNamedCode(
+                "show part", {{"dateTime", TIME_SHOW_DATE_TIME}, {"date", TIME_SHOW_DATE}, {"time", TIME_SHOW_TIME}});
         } else if (isNumber) {
             in.UnknownMember(keyPos, key, "a number format", "style, digits, separators, parentheses, percent");
         } else {

@@ -29,8 +29,8 @@ enum class Entry { Text, Number, Time, RawType };
 
 struct ValueKind {
     std::string_view key;  // a view, so that a name of another length is passed over at once
-    uint16_t type;     // of the value; a raw value's type is the number read
-    bool list;         // an array of entries, else one entry
+    uint16_t type;         // of the value; a raw value's type is the number read
+    bool list;             // an array of entries, else one entry
     Entry entry;
     const char* what;  // the entry, as error texts name it
 };
@@ -77,9 +77,7 @@ bool ItemValueReader::ReadBytes(ItemBytes& bytes) {
             }
             return true;
         }
-        case JsonKind::Array:
-            ReadPlainList(value_);
-            return Encode(value_, bytes);
+        case JsonKind::Array: ReadPlainList(value_); return Encode(value_, bytes);
         case JsonKind::Object:
             ReadTypedValue(value_);
             if (value_.type == TYPE_TIME && !value_.verbatim) {
@@ -92,8 +90,9 @@ bool ItemValueReader::ReadBytes(ItemBytes& bytes) {
             }
             return Encode(value_, bytes);
         default:
-            in_.Fail(in_.json.Here(), "an item value is a text, a number, a list of texts or numbers, or an object such "
-                                      "as {\"time\": \"2004-06-01\"}");
+            in_.Fail(in_.json.Here(),
+                     "an item value is a text, a number, a list of texts or numbers, or an object such "
+                     "as {\"time\": \"2004-06-01\"}");
     }
 }
 
@@ -237,7 +236,8 @@ void ItemValueReader::ReadTypedValue(Value& value) {
             TextPos pos = json.Here();
             rawBytes = ReadHex(in_.ReadText("\"hex\""), pos);
         } else {
-            in_.UnknownMember(keyPos, key, "an item value", "text, texts, number, numbers, time, times, ranges, type, hex");
+            in_.UnknownMember(keyPos, key, "an item value",
+                              "text, texts, number, numbers, time, times, ranges, type, hex");
         }
     }
     const bool hasType = claimed != nullptr && claimed->entry == Entry::RawType;
@@ -285,7 +285,7 @@ std::vector<uint8_t> ItemValueReader::ReadHex(const std::string& text, const Tex
         if (c == ' ') {
             continue;
         }
-        int digit = (c >= '0' && c <= '9') ? c - '0'
+        int digit = (c >= '0' && c <= '9')   ? c - '0'
                     : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                     : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                              : -1;

@@ -38,7 +38,7 @@ private:
     std::vector<uint8_t> ReadHex(const std::string& text, const TextPos& pos);
 
     DescriptionReader& in_;
-    Value value_;                  // the value being read, when not a text or number
+    Value value_;                   // the value being read, when not a text or number
     std::vector<uint8_t> encoded_;  // its bytes
 };
 

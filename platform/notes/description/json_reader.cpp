@@ -116,8 +116,7 @@ const char* JsonKindName(JsonKind kind) {
     return "a value";
 }
 
-JsonReader::JsonReader(std::string_view text)
-    : data_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {
+JsonReader::JsonReader(std::string_view text) : data_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {
     // A byte-order mark is not part of the text; columns count from after it.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         pos_ += 3;
@@ -456,11 +455,13 @@ void JsonReader::ReadStringInto(std::string& out) {
                 length = 6;
                 if (code >= 0xD800 && code <= 0xDBFF) {
                     if (PeekAt(6) != '\\' || PeekAt(7) != 'u') {
-                        Fail(escape, std::string("a high surrogate must be followed by a \\u low surrogate") + kSurrogateHint);
+                        Fail(escape,
+                             std::string("a high surrogate must be followed by a \\u low surrogate") + kSurrogateHint);
                     }
                     unsigned low = hex4(8);
                     if (low < 0xDC00 || low > 0xDFFF) {
-                        Fail(escape, std::string("a high surrogate must be followed by a \\u low surrogate") + kSurrogateHint);
+                        Fail(escape,
+                             std::string("a high surrogate must be followed by a \\u low surrogate") + kSurrogateHint);
                     }
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     length = 12;
@@ -473,8 +474,7 @@ void JsonReader::ReadStringInto(std::string& out) {
                 AppendUtf8(out, code);
                 break;
             }
-            default:
-                Fail(escape, "unknown escape \\" + std::string(1, e));
+            default: Fail(escape, "unknown escape \\" + std::string(1, e));
         }
         pos_ += length;
     }
@@ -533,7 +533,8 @@ double JsonReader::ReadNumber() {
     }
     double number = 0;
     if (std::from_chars(pos_, pos_ + i, number).ec != std::errc{}) {
-        Fail(start, "number out of range (numbers are 8-byte doubles: at most about 1.8E+308, at least about 2.2E-308)");
+        Fail(start,
+             "number out of range (numbers are 8-byte doubles: at most about 1.8E+308, at least about 2.2E-308)");
     }
     pos_ += i;
     return number;

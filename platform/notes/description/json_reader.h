@@ -86,7 +86,7 @@ private:
         bool first = true;
         bool checkKeys = true;
         std::size_t keyCount = 0;
-        std::vector<std::string> keys;        // objects: the first keys, slots reused
+        std::vector<std::string> keys;                         // objects: the first keys, slots reused
         std::unordered_set<std::string, SeededTextHash> many;  // objects with many keys: all of them
     };
 
@@ -109,7 +109,7 @@ private:
 
     // Most tokens follow no space or one: that case is decided here, the rest out of line.
     void SkipSpace() {
-        if (pos_ < end_ && static_cast<unsigned char>(*pos_) > ' ') {
+        if (pos_<end_&& static_cast<unsigned char>(*pos_)> ' ') {
             return;
         }
         if (end_ - pos_ >= 2 && *pos_ == ' ' && static_cast<unsigned char>(pos_[1]) > ' ') {
@@ -138,8 +138,8 @@ private:
     int line_ = 1;
     std::size_t lineStart_ = 0;  // offset of the current line's first byte
     TextPos lastNul_{0, 0};
-    std::string number_;  // a number's characters, for the conversion
-    std::string viewed_;  // a string ReadStringView could not show in place
+    std::string number_;         // a number's characters, for the conversion
+    std::string viewed_;         // a string ReadStringView could not show in place
     std::vector<Frame> frames_;  // frames_[0, depth_) are the open containers
     std::size_t depth_ = 0;
 };

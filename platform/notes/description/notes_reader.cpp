@@ -71,8 +71,9 @@ private:
                     in_.Fail(idPos, "a note id must not be 0");
                 }
                 if ((id & NOTEID_NOT_A_DOCUMENT) != 0) {
-                    in_.Fail(idPos, "note id " + HexId(id) +
-                                        " has bit 31 set; such ids mark category entries and belong in the view's entries");
+                    in_.Fail(idPos,
+                             "note id " + HexId(id) +
+                                 " has bit 31 set; such ids mark category entries and belong in the view's entries");
                 }
                 note.id = id;
                 hasId = true;
@@ -153,7 +154,7 @@ private:
 
     DescriptionReader& in_;
     ItemValueReader values_;
-    std::vector<StagedItem> items_;  // the items of the note being read
+    std::vector<StagedItem> items_;                                            // the items of the note being read
     std::unordered_map<std::string, std::size_t, SeededTextHash> lowerNames_;  // of a note with many items
 };
 

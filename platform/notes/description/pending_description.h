@@ -33,7 +33,7 @@ struct PendingDescription {
     std::string databaseTitle;
     std::string viewTitle;
     std::vector<ColumnDef> columns;
-    std::vector<ColumnPlaces> columnPlaces;  // where each column's members stand
+    std::vector<ColumnPlaces> columnPlaces;              // where each column's members stand
     std::vector<std::vector<uint8_t>> compiledFormulas;  // each column's, empty for none
     std::vector<StoredNote> notes;
     std::unique_ptr<NoteArena> arena = std::make_unique<NoteArena>();

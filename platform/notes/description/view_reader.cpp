@@ -157,7 +157,7 @@ private:
         }
         if (hasNote == hasCategory) {
             in_.Fail(start, inView ? "a view entry object has either \"note\" or \"category\""
-                                     : "a selected entry object needs \"note\"");
+                                   : "a selected entry object needs \"note\"");
         }
         ref.isCategoryLabel = hasCategory;
         return ref;

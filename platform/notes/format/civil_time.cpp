@@ -68,8 +68,8 @@ bool MakeTimeDate(const CivilTime& civil, TimeDate& out) {
             civil.second > 59 || civil.hundredths < 0 || civil.hundredths > 99) {
             return false;
         }
-        made.innards[0] = static_cast<uint32_t>(((civil.hour * 60 + civil.minute) * 60 + civil.second) * 100 +
-                                                civil.hundredths);
+        made.innards[0] =
+            static_cast<uint32_t>(((civil.hour * 60 + civil.minute) * 60 + civil.second) * 100 + civil.hundredths);
     }
     out = made;
     return true;
@@ -153,8 +153,8 @@ double TimeDifferenceSeconds(const TimeDate& a, const TimeDate& b) {
     if (ka.hasDate && kb.hasDate) {
         days = static_cast<int64_t>(kb.day) - static_cast<int64_t>(ka.day);
     }
-    const int64_t hundredths = days * TIMEDATE_HUNDREDTHS_PER_DAY + static_cast<int64_t>(kb.hundredths) -
-                               static_cast<int64_t>(ka.hundredths);
+    const int64_t hundredths =
+        days * TIMEDATE_HUNDREDTHS_PER_DAY + static_cast<int64_t>(kb.hundredths) - static_cast<int64_t>(ka.hundredths);
     return static_cast<double>(hundredths) / 100.0;
 }
 

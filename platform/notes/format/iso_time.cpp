@@ -32,8 +32,8 @@ bool ReadChar(std::string_view text, std::size_t& pos, char expected) {
 
 bool ReadDate(std::string_view text, std::size_t& pos, CivilTime& civil) {
     civil.hasDate = true;
-    return ReadDigits(text, pos, 4, civil.year) && ReadChar(text, pos, '-') &&
-           ReadDigits(text, pos, 2, civil.month) && ReadChar(text, pos, '-') && ReadDigits(text, pos, 2, civil.day);
+    return ReadDigits(text, pos, 4, civil.year) && ReadChar(text, pos, '-') && ReadDigits(text, pos, 2, civil.month) &&
+           ReadChar(text, pos, '-') && ReadDigits(text, pos, 2, civil.day);
 }
 
 // HH:MM, then optionally :SS, then (only after seconds) optionally .hh.

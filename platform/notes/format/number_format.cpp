@@ -133,9 +133,7 @@ Status Format(const NumberFormat& format, double number, bool scientific, std::s
             detail::RoundToSignificant(value, GENERAL_SIGNIFICANT_DIGITS);
             body = GeneralBody(value, separators, scientific);
             break;
-        case NUMBER_SCIENTIFIC:
-            body = {ScientificWithDecimals(value, digits), value.IsZero()};
-            break;
+        case NUMBER_SCIENTIFIC: body = {ScientificWithDecimals(value, digits), value.IsZero()}; break;
         default:  // fixed and currency
             body = FixedBody(value, digits, separators, scientific);
             break;

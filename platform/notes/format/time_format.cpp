@@ -51,7 +51,9 @@ void AppendDate(std::string& text, uint8_t part, const CivilTime& civil) {
 
 void AppendClock(std::string& text, uint8_t part, const CivilTime& civil) {
     const bool twelveHour = part >= TIME_CLOCK_HMS_12;
-    const int fields = part == TIME_CLOCK_H || part == TIME_CLOCK_H_12 ? 1 : part == TIME_CLOCK_HM || part == TIME_CLOCK_HM_12 ? 2 : 3;
+    const int fields = part == TIME_CLOCK_H || part == TIME_CLOCK_H_12     ? 1
+                       : part == TIME_CLOCK_HM || part == TIME_CLOCK_HM_12 ? 2
+                                                                           : 3;
     int hour = civil.hour;
     if (twelveHour) {
         hour = hour % 12 == 0 ? 12 : hour % 12;
@@ -75,8 +77,8 @@ void AppendClock(std::string& text, uint8_t part, const CivilTime& civil) {
 }
 
 bool IsKnownFormat(const TimeFormat& format) {
-    return format.bytes[0] <= TIME_DATE_ISO && format.bytes[1] <= TIME_CLOCK_H_12 &&
-           format.bytes[2] <= TIME_ZONE_UTC && format.bytes[3] <= TIME_SHOW_TIME;
+    return format.bytes[0] <= TIME_DATE_ISO && format.bytes[1] <= TIME_CLOCK_H_12 && format.bytes[2] <= TIME_ZONE_UTC &&
+           format.bytes[3] <= TIME_SHOW_TIME;
 }
 
 }  // namespace

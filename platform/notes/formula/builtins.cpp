@@ -112,9 +112,7 @@ Status TextOf(const Call& call, Value& out) {
     }
     std::vector<std::string> texts;
     switch (KindOf(value)) {
-        case Kind::Text:
-            texts = value.texts;
-            break;
+        case Kind::Text: texts = value.texts; break;
         case Kind::Number:
             for (double d : value.numbers) {
                 std::string text;
@@ -133,8 +131,7 @@ Status TextOf(const Call& call, Value& out) {
                 texts.push_back(std::move(text));
             }
             break;
-        case Kind::Other:
-            return ERR_FORMULA_TYPE;
+        case Kind::Other: return ERR_FORMULA_TYPE;
     }
     return SetTexts(out, std::move(texts));
 }
@@ -463,7 +460,8 @@ Status Extreme(const Call& call, bool max, Value& out) {
         std::size_t n = (result.empty() || next.numbers.empty()) ? 0 : std::max(result.size(), next.numbers.size());
         std::vector<double> paired(n);
         for (std::size_t j = 0; j < n; ++j) {
-            paired[j] = pick(result[std::min(j, result.size() - 1)], next.numbers[std::min(j, next.numbers.size() - 1)]);
+            paired[j] =
+                pick(result[std::min(j, result.size() - 1)], next.numbers[std::min(j, next.numbers.size() - 1)]);
         }
         result = std::move(paired);
     }
@@ -533,18 +531,22 @@ Status Unique(const Call& call, Value& out) {
     }
     switch (KindOf(value)) {
         case Kind::Text:
-            return SetTexts(out, Distinct(value.texts, [](const std::string& t) {
-                return TextKey{t, std::hash<std::string_view>()(t)};
-            },
-                                          TextHash()));
+            return SetTexts(out, Distinct(
+                                     value.texts,
+                                     [](const std::string& t) {
+                                         return TextKey{t, std::hash<std::string_view>()(t)};
+                                     },
+                                     TextHash()));
         case Kind::Number:
-            return SetNumbers(out, Distinct(value.numbers, [](double d) { return d; }, NumberHash()));
+            return SetNumbers(out, Distinct(
+                                       value.numbers, [](double d) { return d; }, NumberHash()));
         case Kind::Time:
-            return SetTimes(out, Distinct(value.times, [](const TimeDate& t) {
-                return (static_cast<uint64_t>(t.innards[1]) << 32) | t.innards[0];
-            }, TimeHash()));
-        case Kind::Other:
-            break;
+            return SetTimes(
+                out, Distinct(
+                         value.times,
+                         [](const TimeDate& t) { return (static_cast<uint64_t>(t.innards[1]) << 32) | t.innards[0]; },
+                         TimeHash()));
+        case Kind::Other: break;
     }
     return ERR_FORMULA_TYPE;
 }

@@ -332,9 +332,7 @@ uint32_t Parser::ParsePrimary() {
             Advance();
             return AddNode(std::move(node), lexeme.where);
         }
-        case Token::Function:
-            Advance();
-            return ParseCall(lexeme);
+        case Token::Function: Advance(); return ParseCall(lexeme);
         case Token::Keyword:
             Fail(ERR_FORMULA_SYNTAX, lexeme.where,
                  "[" + lexeme.value + "] is a keyword: only @Name takes one, as its first argument");
@@ -346,8 +344,7 @@ uint32_t Parser::ParsePrimary() {
             Expect(Token::RightParen, "')'");
             return inner;
         }
-        default:
-            Unexpected("a value");
+        default: Unexpected("a value");
     }
 }
 
@@ -355,7 +352,8 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
     const FunctionInfo* info = FindFunction(name.value);
     if (info == nullptr) {
         Fail(ERR_FORMULA_UNKNOWN_FUNCTION, name.where,
-             "unknown function " + name.value + "; the functions a column formula may use are listed in docs/formulas.md");
+             "unknown function " + name.value +
+                 "; the functions a column formula may use are listed in docs/formulas.md");
     }
     Node node;
     node.op = Op::Call;
@@ -376,7 +374,8 @@ uint32_t Parser::ParseCall(const Lexeme& name) {
                 }
                 if (info->rule == ArgRule::ItemName && node.children.empty()) {
                     if (current_.token != Token::Name) {
-                        Fail(ERR_FORMULA_ARGUMENT_VALUE, current_.where, std::string(info->name) + " takes the name of an item");
+                        Fail(ERR_FORMULA_ARGUMENT_VALUE, current_.where,
+                             std::string(info->name) + " takes the name of an item");
                     }
                 }
                 if (node.children.size() == 1) {

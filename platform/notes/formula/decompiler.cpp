@@ -16,14 +16,30 @@ enum Level { kLogic = 1, kComparison, kAdditive, kMultiplicative, kUnary, kList,
 
 int LevelOf(Op op) {
     switch (op) {
-        case Op::And: case Op::Or: return kLogic;
-        case Op::Equal: case Op::NotEqual: case Op::Less: case Op::Greater:
-        case Op::LessEqual: case Op::GreaterEqual:
-        case Op::PermutedEqual: case Op::PermutedNotEqual: case Op::PermutedLess: case Op::PermutedGreater:
-        case Op::PermutedLessEqual: case Op::PermutedGreaterEqual: return kComparison;
-        case Op::Add: case Op::Subtract: case Op::PermutedAdd: case Op::PermutedSubtract: return kAdditive;
-        case Op::Multiply: case Op::Divide: case Op::PermutedMultiply: case Op::PermutedDivide: return kMultiplicative;
-        case Op::Negate: case Op::Not: return kUnary;
+        case Op::And:
+        case Op::Or: return kLogic;
+        case Op::Equal:
+        case Op::NotEqual:
+        case Op::Less:
+        case Op::Greater:
+        case Op::LessEqual:
+        case Op::GreaterEqual:
+        case Op::PermutedEqual:
+        case Op::PermutedNotEqual:
+        case Op::PermutedLess:
+        case Op::PermutedGreater:
+        case Op::PermutedLessEqual:
+        case Op::PermutedGreaterEqual: return kComparison;
+        case Op::Add:
+        case Op::Subtract:
+        case Op::PermutedAdd:
+        case Op::PermutedSubtract: return kAdditive;
+        case Op::Multiply:
+        case Op::Divide:
+        case Op::PermutedMultiply:
+        case Op::PermutedDivide: return kMultiplicative;
+        case Op::Negate:
+        case Op::Not: return kUnary;
         case Op::List: return kList;
         default: return kPrimary;
     }
@@ -135,23 +151,15 @@ private:
 void Printer::Print(uint32_t index, std::string& out) const {
     const Node& node = program_.nodes[index];
     switch (node.op) {
-        case Op::Text:
-            AppendText(out, node.text);
-            return;
+        case Op::Text: AppendText(out, node.text); return;
         case Op::Remark:
             out += "REM ";
             AppendText(out, node.text);
             return;
-        case Op::Number:
-            AppendNumberLiteral(out, node.number);
-            return;
-        case Op::Time:
-            AppendTime(out, node.time);
-            return;
+        case Op::Number: AppendNumberLiteral(out, node.number); return;
+        case Op::Time: AppendTime(out, node.time); return;
         case Op::Item:
-        case Op::Variable:
-            out += node.text;
-            return;
+        case Op::Variable: out += node.text; return;
         case Op::Keyword:
             out.push_back('[');
             out += node.text;
@@ -177,8 +185,7 @@ void Printer::Print(uint32_t index, std::string& out) const {
             out.push_back(')');
             return;
         }
-        default:
-            break;
+        default: break;
     }
     int level = LevelOf(node.op);
     if (IsUnary(node.op)) {

@@ -80,8 +80,8 @@ Status NumberPairs(Op op, const Value& a, const Value& b, Value& out) {
     }
     std::vector<double> result(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (Status status = NumberPair(op, a.numbers[At(i, a.numbers.size())], b.numbers[At(i, b.numbers.size())],
-                                       result[i])) {
+        if (Status status =
+                NumberPair(op, a.numbers[At(i, a.numbers.size())], b.numbers[At(i, b.numbers.size())], result[i])) {
             return status;
         }
     }
@@ -166,14 +166,12 @@ Status Compare(Op op, const Value& a, const Value& b, Value& out) {
     bool any = false;
     switch (kind) {
         case Kind::Text:
-            any = AnyPair(a.texts, b.texts, [op](const std::string& x, const std::string& y) {
-                return Satisfies(op, x.compare(y));
-            });
+            any = AnyPair(a.texts, b.texts,
+                          [op](const std::string& x, const std::string& y) { return Satisfies(op, x.compare(y)); });
             break;
         case Kind::Number:
-            any = AnyPair(a.numbers, b.numbers, [op](double x, double y) {
-                return Satisfies(op, x < y ? -1 : (x > y ? 1 : 0));
-            });
+            any = AnyPair(a.numbers, b.numbers,
+                          [op](double x, double y) { return Satisfies(op, x < y ? -1 : (x > y ? 1 : 0)); });
             break;
         default:
             for (const auto* list : {&a.times, &b.times}) {
@@ -183,9 +181,8 @@ Status Compare(Op op, const Value& a, const Value& b, Value& out) {
                     }
                 }
             }
-            any = AnyPair(a.times, b.times, [op](const TimeDate& x, const TimeDate& y) {
-                return Satisfies(op, CompareTimeDate(x, y));
-            });
+            any = AnyPair(a.times, b.times,
+                          [op](const TimeDate& x, const TimeDate& y) { return Satisfies(op, CompareTimeDate(x, y)); });
             break;
     }
     return SetNumber(out, any ? 1 : 0);
@@ -203,8 +200,7 @@ Status Binary(Op op, const Value& a, const Value& b, Value& out) {
     Kind ka = KindOf(a);
     Kind kb = KindOf(b);
     switch (op) {
-        case Op::List:
-            return Concatenate(a, b, out);
+        case Op::List: return Concatenate(a, b, out);
         case Op::Add:
             if (ka == Kind::Number && kb == Kind::Number) {
                 return NumberPairs(op, a, b, out);
@@ -238,8 +234,7 @@ Status Binary(Op op, const Value& a, const Value& b, Value& out) {
                 return ERR_FORMULA_TYPE;
             }
             return NumberPairs(op, a, b, out);
-        default:
-            return Compare(op, a, b, out);
+        default: return Compare(op, a, b, out);
     }
 }
 
@@ -354,18 +349,11 @@ Status Evaluator::Reference(const Node& node, Value& out) {
 Status Evaluator::Eval(uint32_t index, Value& out) {
     const Node& node = program_.nodes[index];
     switch (node.op) {
-        case Op::Text:
-            AssignText(out, node.text);
-            return 0;
-        case Op::Number:
-            AssignNumber(out, node.number);
-            return 0;
-        case Op::Time:
-            AssignTime(out, node.time);
-            return 0;
+        case Op::Text: AssignText(out, node.text); return 0;
+        case Op::Number: AssignNumber(out, node.number); return 0;
+        case Op::Time: AssignTime(out, node.time); return 0;
         case Op::Item:
-        case Op::Variable:
-            return Reference(node, out);
+        case Op::Variable: return Reference(node, out);
         case Op::Assign: {
             if (Status status = Eval(node.children.front(), out)) {
                 return status;
@@ -374,11 +362,8 @@ Status Evaluator::Eval(uint32_t index, Value& out) {
             assigned_[node.slot] = true;
             return 0;
         }
-        case Op::Call:
-            return Noted(index, CallFunction(*this, node, out));
-        case Op::Remark:
-            AssignText(out, "");
-            return 0;
+        case Op::Call: return Noted(index, CallFunction(*this, node, out));
+        case Op::Remark: AssignText(out, ""); return 0;
         case Op::Negate:
         case Op::Not: {
             Level level(g_depth);

@@ -114,8 +114,9 @@ bool ReadTimeCodes(std::string_view codes, TimeCodes& out, std::string& why) {
                 break;
             case 'S':
                 if (n == 3) {
-                    why = "S3 (Today or Yesterday in place of the date) is not supported; use S2, and "
-                          "docs/formulas.md for the supported codes";
+                    why =
+                        "S3 (Today or Yesterday in place of the date) is not supported; use S2, and "
+                        "docs/formulas.md for the supported codes";
                     return false;
                 }
                 known = n <= 2;
@@ -123,8 +124,9 @@ bool ReadTimeCodes(std::string_view codes, TimeCodes& out, std::string& why) {
                 break;
             default:  // Z
                 if (n == 2) {
-                    why = "Z2 (always show the zone) is not supported: the core's times carry no zone; use Z0 "
-                          "or Z1, or leave the zone code out";
+                    why =
+                        "Z2 (always show the zone) is not supported: the core's times carry no zone; use Z0 "
+                        "or Z1, or leave the zone code out";
                     return false;
                 }
                 known = n <= 1;

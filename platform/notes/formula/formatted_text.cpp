@@ -33,9 +33,7 @@ Status FormattedText(Evaluator& evaluator, const Node& call, Value& out) {
     std::string why;
     std::vector<std::string> texts;
     switch (KindOf(value)) {
-        case Kind::Text:
-            out = value;
-            return 0;
+        case Kind::Text: out = value; return 0;
         case Kind::Number: {
             NumberFormat format;
             if (!ReadNumberCodes(codes, format, why)) {
@@ -69,8 +67,7 @@ Status FormattedText(Evaluator& evaluator, const Node& call, Value& out) {
             }
             break;
         }
-        case Kind::Other:
-            return ERR_FORMULA_TYPE;
+        case Kind::Other: return ERR_FORMULA_TYPE;
     }
     return SetTexts(out, std::move(texts));
 }

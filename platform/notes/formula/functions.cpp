@@ -99,16 +99,11 @@ const FunctionInfo* FunctionById(uint8_t id) {
 
 bool ArgumentCountFits(const FunctionInfo& info, std::size_t count) {
     switch (info.rule) {
-        case ArgRule::OddAtLeast3:
-            return count >= 3 && count % 2 == 1 && count <= kAnyCount;
-        case ArgRule::DateForms:
-            return count == 1 || count == 3 || count == 6;
-        case ArgRule::ItemName:
-            return count == 1;
-        case ArgRule::NameKeyword:
-            return count == 2;
-        case ArgRule::Range:
-            break;
+        case ArgRule::OddAtLeast3: return count >= 3 && count % 2 == 1 && count <= kAnyCount;
+        case ArgRule::DateForms: return count == 1 || count == 3 || count == 6;
+        case ArgRule::ItemName: return count == 1;
+        case ArgRule::NameKeyword: return count == 2;
+        case ArgRule::Range: break;
     }
     return count >= info.minArgs && (info.maxArgs == kAnyCount ? count <= kAnyCount : count <= info.maxArgs);
 }

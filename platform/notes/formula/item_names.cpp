@@ -25,9 +25,10 @@ std::vector<FormulaItemName> FormulaItemNames(std::string_view source) {
         return a.line != b.line ? a.line < b.line : a.column < b.column;
     });
     std::set<std::string> seen;
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&seen](const FormulaItemName& n) { return !seen.insert(formula::FoldName(n.name)).second; }),
-                names.end());
+    names.erase(
+        std::remove_if(names.begin(), names.end(),
+                       [&seen](const FormulaItemName& n) { return !seen.insert(formula::FoldName(n.name)).second; }),
+        names.end());
     return names;
 }
 

@@ -53,9 +53,8 @@ Status Membership(Evaluator& evaluator, const Node& call, bool member, Value& ou
             held = Held(values.numbers, list.numbers, [](double d) { return d == 0 ? 0.0 : d; });  // -0 is 0
             break;
         default:
-            held = Held(values.times, list.times, [](const TimeDate& t) {
-                return (static_cast<uint64_t>(t.innards[1]) << 32) | t.innards[0];
-            });
+            held = Held(values.times, list.times,
+                        [](const TimeDate& t) { return (static_cast<uint64_t>(t.innards[1]) << 32) | t.innards[0]; });
             break;
     }
     const bool yes = member ? held == EntryCount(values) : held == 0;

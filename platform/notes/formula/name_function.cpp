@@ -66,7 +66,8 @@ std::vector<Part> SplitName(std::string_view name, bool& canonical) {
     canonical = false;
     for (std::size_t start = 0;;) {
         std::size_t slash = name.find('/', start);
-        std::string_view piece = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view piece =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         Part part{{}, piece};
         std::size_t equals = piece.find('=');
         if (equals != std::string_view::npos && IsKnownLabel(piece.substr(0, equals))) {
@@ -117,8 +118,10 @@ std::string_view Picked(const std::vector<Part>& parts, bool canonical, const Ke
     switch (info.keyword) {
         case Keyword::CN: return parts.front().value;
         case Keyword::O: return parts.size() >= 2 ? parts.back().value : std::string_view();
-        case Keyword::OU1: case Keyword::OU2: case Keyword::OU3: case Keyword::OU4:
-            return parts.size() >= 3 + unit ? parts[1 + unit].value : std::string_view();
+        case Keyword::OU1:
+        case Keyword::OU2:
+        case Keyword::OU3:
+        case Keyword::OU4: return parts.size() >= 3 + unit ? parts[1 + unit].value : std::string_view();
         default: return {};
     }
 }

@@ -43,9 +43,7 @@ void EmitNode(const Program& program, uint32_t index, std::vector<uint8_t>& out)
             AppendU16(out, static_cast<uint16_t>(node.text.size()));
             out.insert(out.end(), node.text.begin(), node.text.end());
             break;
-        case Op::Number:
-            AppendDouble(out, node.number);
-            break;
+        case Op::Number: AppendDouble(out, node.number); break;
         case Op::Time:
             AppendU32(out, node.time.innards[0]);
             AppendU32(out, node.time.innards[1]);
@@ -53,15 +51,12 @@ void EmitNode(const Program& program, uint32_t index, std::vector<uint8_t>& out)
         case Op::Item:
         case Op::Variable:
         case Op::Assign:
-        case Op::Keyword:
-            AppendName(out, node.text);
-            break;
+        case Op::Keyword: AppendName(out, node.text); break;
         case Op::Call:
             out.push_back(node.function);
             out.push_back(static_cast<uint8_t>(node.children.size()));
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -78,11 +78,11 @@ Op PairwiseOf(Op permuted);
 
 struct Node {
     Op op = Op::End;
-    std::string text;        // Text, Remark: the characters; Item, Variable, Assign: the name; Keyword: its spelling
-    double number = 0;       // Number
-    TimeDate time{};         // Time
-    uint8_t function = 0;    // Call
-    uint16_t slot = 0;       // Variable, Assign: index of the temporary variable
+    std::string text;      // Text, Remark: the characters; Item, Variable, Assign: the name; Keyword: its spelling
+    double number = 0;     // Number
+    TimeDate time{};       // Time
+    uint8_t function = 0;  // Call
+    uint16_t slot = 0;     // Variable, Assign: index of the temporary variable
     std::vector<uint32_t> children;  // operands or arguments, in source order
     uint16_t line = 0, column = 0;   // where the source has it (0: a decoded program)
 };

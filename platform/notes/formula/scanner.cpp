@@ -140,8 +140,7 @@ Lexeme Scanner::Next() {
                 return Make(Token::GreaterEqual, start);
             }
             return Make(Token::Greater, start);
-        default:
-            return Fail(start, std::string("unexpected character '") + c + "'");
+        default: return Fail(start, std::string("unexpected character '") + c + "'");
     }
 }
 

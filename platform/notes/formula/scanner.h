@@ -11,15 +11,43 @@
 namespace notescore::formula {
 
 enum class Token : uint8_t {
-    End, Name, Function, Text, Number, Time, Keyword,
-    LeftParen, RightParen, Semicolon, Assign, Colon,
-    Plus, Minus, Star, Slash,
-    Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
-    And, Or, Not,
+    End,
+    Name,
+    Function,
+    Text,
+    Number,
+    Time,
+    Keyword,
+    LeftParen,
+    RightParen,
+    Semicolon,
+    Assign,
+    Colon,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    And,
+    Or,
+    Not,
     Rem,  // the keyword REM, in any case, that opens a remark
     // The permuted operators: each entry of the left list with each entry of the right.
-    PermutedEqual, PermutedNotEqual, PermutedLess, PermutedGreater, PermutedLessEqual, PermutedGreaterEqual,
-    PermutedPlus, PermutedMinus, PermutedStar, PermutedSlash,
+    PermutedEqual,
+    PermutedNotEqual,
+    PermutedLess,
+    PermutedGreater,
+    PermutedLessEqual,
+    PermutedGreaterEqual,
+    PermutedPlus,
+    PermutedMinus,
+    PermutedStar,
+    PermutedSlash,
     Error,  // a malformed token: `value` says what is wrong
 };
 
@@ -32,9 +60,9 @@ struct Position {
 struct Lexeme {
     Token token = Token::End;
     Position where;
-    std::string value;   // Name, Function, Keyword: as written; Text: the characters; Error: the reason
-    double number = 0;   // Number
-    TimeDate time{};     // Time
+    std::string value;  // Name, Function, Keyword: as written; Text: the characters; Error: the reason
+    double number = 0;  // Number
+    TimeDate time{};    // Time
 };
 
 class Scanner {

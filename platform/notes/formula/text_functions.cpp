@@ -72,8 +72,7 @@ Status GetPick(const Args& args, std::size_t i, Pick& out) {
             out.isText = true;
             out.text = value.texts.empty() ? std::string() : value.texts.front();
             return 0;
-        default:
-            return ERR_FORMULA_TYPE;
+        default: return ERR_FORMULA_TYPE;
     }
 }
 
@@ -230,7 +229,8 @@ Status WordFunction(const Args& args, Value& out) {
     if (number.isText) {
         return ERR_FORMULA_TYPE;
     }
-    return EachEntry(value, out, [&](std::string_view text) { return std::string(Word(text, separator, number.count)); });
+    return EachEntry(value, out,
+                     [&](std::string_view text) { return std::string(Word(text, separator, number.count)); });
 }
 
 // The three text lists of @ReplaceSubstring and @Replace.
@@ -361,8 +361,8 @@ Status Explode(const Args& args, Value& out) {
         std::size_t start = 0;
         for (std::size_t at = 0; at <= text.size();) {
             std::size_t size = at < text.size() ? utf8::CharSize(text, at) : 0;
-            bool split = at == text.size() ||
-                         std::find(marks.begin(), marks.end(), text.substr(at, size)) != marks.end();
+            bool split =
+                at == text.size() || std::find(marks.begin(), marks.end(), text.substr(at, size)) != marks.end();
             if (split) {
                 if (keepEmpty || at > start) {
                     parts.emplace_back(text.substr(start, at - start));
@@ -388,12 +388,22 @@ Status Explode(const Args& args, Value& out) {
 
 bool IsTextFunction(uint8_t id) {
     switch (id) {
-        case FN_UPPER_CASE: case FN_LOWER_CASE: case FN_PROPER_CASE: case FN_LEFT: case FN_RIGHT:
-        case FN_LENGTH: case FN_EXPLODE: case FN_MIDDLE: case FN_MIDDLE_BACK: case FN_LEFT_BACK:
-        case FN_RIGHT_BACK: case FN_WORD: case FN_REPLACE_SUBSTRING: case FN_REPLACE: case FN_NAME:
-            return true;
-        default:
-            return false;
+        case FN_UPPER_CASE:
+        case FN_LOWER_CASE:
+        case FN_PROPER_CASE:
+        case FN_LEFT:
+        case FN_RIGHT:
+        case FN_LENGTH:
+        case FN_EXPLODE:
+        case FN_MIDDLE:
+        case FN_MIDDLE_BACK:
+        case FN_LEFT_BACK:
+        case FN_RIGHT_BACK:
+        case FN_WORD:
+        case FN_REPLACE_SUBSTRING:
+        case FN_REPLACE:
+        case FN_NAME: return true;
+        default: return false;
     }
 }
 

@@ -41,7 +41,8 @@ public:
         for (const std::string& needle : needles) {
             uint32_t node = 0;
             for (std::size_t i = 0; i < needle.size(); ++i) {
-                node = ChildOrNew(node, static_cast<unsigned char>(reversed ? needle[needle.size() - 1 - i] : needle[i]));
+                node =
+                    ChildOrNew(node, static_cast<unsigned char>(reversed ? needle[needle.size() - 1 - i] : needle[i]));
             }
             nodes_[node].ends = true;
         }

@@ -95,8 +95,8 @@ bool AdjustTime(const TimeDate& time, const double parts[6], TimeDate& out) {
         if (!SplitTimeDate(time, civil)) {
             return false;
         }
-        int64_t months = static_cast<int64_t>(civil.year) * 12 + (civil.month - 1) + static_cast<int64_t>(parts[0]) * 12 +
-                         static_cast<int64_t>(parts[1]);
+        int64_t months = static_cast<int64_t>(civil.year) * 12 + (civil.month - 1) +
+                         static_cast<int64_t>(parts[0]) * 12 + static_cast<int64_t>(parts[1]);
         int64_t year = FloorDiv(months, 12);
         if (year < 1 || year > 9999) {
             return false;

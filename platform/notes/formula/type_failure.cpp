@@ -34,8 +34,8 @@ std::string ValueWords(const Value& value) {
             if (value.texts[0].empty()) {
                 return "empty text";
             }
-            return "the text \"" + (value.texts[0].size() > 40 ? value.texts[0].substr(0, 40) + "..." : value.texts[0]) +
-                   "\"";
+            return "the text \"" +
+                   (value.texts[0].size() > 40 ? value.texts[0].substr(0, 40) + "..." : value.texts[0]) + "\"";
         case Kind::Number: {
             if (n != 1) {
                 return Plural(n, "number");
@@ -80,13 +80,15 @@ std::string WhatItTakes(const Node& node) {
             const formula::FunctionInfo* info = formula::FunctionById(node.function);
             return std::string(info != nullptr ? info->name : "the @function") + " does not take values of these types";
         }
-        default: return "\"" + std::string(node.op == Op::Equal      ? "="
-                                           : node.op == Op::NotEqual ? "!="
-                                           : node.op == Op::Less     ? "<"
-                                           : node.op == Op::Greater  ? ">"
-                                           : node.op == Op::LessEqual ? "<="
-                                                                      : ">=") +
-                        "\" compares two values of one type (texts, numbers or times)";
+        default:
+            return "\"" +
+                   std::string(node.op == Op::Equal       ? "="
+                               : node.op == Op::NotEqual  ? "!="
+                               : node.op == Op::Less      ? "<"
+                               : node.op == Op::Greater   ? ">"
+                               : node.op == Op::LessEqual ? "<="
+                                                          : ">=") +
+                   "\" compares two values of one type (texts, numbers or times)";
     }
 }
 
@@ -149,8 +151,7 @@ std::string ExplainTypeFailure(uint32_t database, NoteId id, std::string_view so
     if (failed.op == Op::Add && failed.children.size() == 2) {
         std::string left = formula::NodeToSource(program, failed.children[0]);
         std::string right = formula::NodeToSource(program, failed.children[1]);
-        (converted == failed.children[0] ? left : right) =
-            "@Text(" + formula::NodeToSource(program, converted) + ")";
+        (converted == failed.children[0] ? left : right) = "@Text(" + formula::NodeToSource(program, converted) + ")";
         why += "; to join a number or a time to text, convert it with @Text: " + left + " + " + right;
     } else {
         why += "; @Text converts a number or a time to text, @TextToNumber text to a number";

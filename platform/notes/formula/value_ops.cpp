@@ -13,16 +13,12 @@ Kind KindOf(const Value& value) {
     }
     switch (value.type) {
         case TYPE_TEXT:
-        case TYPE_TEXT_LIST:
-            return Kind::Text;
+        case TYPE_TEXT_LIST: return Kind::Text;
         case TYPE_NUMBER:
-        case TYPE_NUMBER_RANGE:
-            return Kind::Number;
+        case TYPE_NUMBER_RANGE: return Kind::Number;
         case TYPE_TIME:
-        case TYPE_TIME_RANGE:
-            return Kind::Time;
-        default:
-            return Kind::Other;
+        case TYPE_TIME_RANGE: return Kind::Time;
+        default: return Kind::Other;
     }
 }
 

@@ -19,8 +19,8 @@ namespace notescore::formula {
 enum class Kind { Text, Number, Time, Other };
 
 constexpr std::size_t kMaxEntries = 0xFFFF;
-constexpr std::size_t kMaxTextBytes = 0xFFFF;          // one text, or one entry of a list
-constexpr std::size_t kMaxValueTextBytes = 4u << 20;   // all entries of one text list
+constexpr std::size_t kMaxTextBytes = 0xFFFF;         // one text, or one entry of a list
+constexpr std::size_t kMaxValueTextBytes = 4u << 20;  // all entries of one text list
 
 Kind KindOf(const Value& value);
 // The entries of the list, ranges not counted.

@@ -64,9 +64,8 @@ extern "C" {
 // 2040 FormulaCompile: source text compiled to a block of the library's; a text that does
 // not compile fails with the place of its first mistake in the five error outputs.
 Status NOTESAPI FormulaCompile(const char* name, uint16_t nameLength, const char* text, uint16_t textLength,
-                               uint32_t* formula, uint16_t* compiledLength, uint16_t* errorStatus,
-                               uint16_t* errorLine, uint16_t* errorColumn, uint16_t* errorOffset,
-                               uint16_t* errorLength) {
+                               uint32_t* formula, uint16_t* compiledLength, uint16_t* errorStatus, uint16_t* errorLine,
+                               uint16_t* errorColumn, uint16_t* errorOffset, uint16_t* errorLength) {
     detail::RecordFormulaCompile(text, textLength);
     if (auto injected = detail::EnterCall(ORDINAL_FormulaCompile, 0)) {
         return *injected;

@@ -58,7 +58,8 @@ uint16_t NOTESAPI OSUnlockHandle(uint32_t handle) {
             return 0;
         }
         if (record->locks == 0) {
-            NoteViolation("unlock of handle " + std::to_string(handle) + " (" + record->Label() + "), which is not locked");
+            NoteViolation("unlock of handle " + std::to_string(handle) + " (" + record->Label() +
+                          "), which is not locked");
             return ERR_NOT_LOCKED;
         }
         --record->locks;

@@ -225,8 +225,8 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define BST_INDETERMINATE 0x0002
 
 /* ---- dialogs ---- */
-WINUSERAPI INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner,
-                                          DLGPROC dialogProc, LPARAM initParam);
+WINUSERAPI INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
+                                          LPARAM initParam);
 #define DialogBoxA(instance, templateName, owner, dialogProc) \
     DialogBoxParamA(instance, templateName, owner, dialogProc, 0)
 #define DialogBoxParam DialogBoxParamA
@@ -250,8 +250,7 @@ WINUSERAPI BOOL WINAPI SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 #define SetDlgItemText SetDlgItemTextA
 WINUSERAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM first, LPARAM second);
 #define SendMessage SendMessageA
-WINUSERAPI LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM first,
-                                              LPARAM second);
+WINUSERAPI LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM first, LPARAM second);
 #define SendDlgItemMessage SendDlgItemMessageA
 
 /* ---- resources ---- */

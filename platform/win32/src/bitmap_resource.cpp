@@ -25,8 +25,7 @@ Win32EmuBitmap DecodeBitmap(const ResourceRecord& record) {
         auto signedWidth = static_cast<int32_t>(in.U32("the bitmap's width"));
         auto signedHeight = static_cast<int32_t>(in.U32("the bitmap's height"));
         if (signedWidth <= 0 || signedHeight == 0) {
-            in.Fail("the bitmap is " + std::to_string(signedWidth) + " x " + std::to_string(signedHeight) +
-                    " pixels");
+            in.Fail("the bitmap is " + std::to_string(signedWidth) + " x " + std::to_string(signedHeight) + " pixels");
         }
         width = static_cast<uint64_t>(signedWidth);
         height = static_cast<uint64_t>(signedHeight < 0 ? -static_cast<int64_t>(signedHeight) : signedHeight);
@@ -42,11 +41,16 @@ Win32EmuBitmap DecodeBitmap(const ResourceRecord& record) {
         }
     } else {
         in.FailAt(record.dataOffset, "the bitmap's header size " + std::to_string(headerSize) +
-                                          " is neither 12 nor from 40 to the data's " + std::to_string(record.size) +
-                                          " bytes");
+                                         " is neither 12 nor from 40 to the data's " + std::to_string(record.size) +
+                                         " bytes");
     }
     switch (bitsPerPixel) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
         default: in.Fail("a bitmap of " + std::to_string(bitsPerPixel) + " bits per pixel");
     }
     uint64_t pixelsAt = headerSize + colours;

@@ -45,9 +45,9 @@ public:
     int16_t I16(const char* field) { return static_cast<int16_t>(U16(field)); }
     uint32_t U32(const char* field) {
         Need(4, field);
-        uint32_t value = static_cast<uint32_t>(bytes_[position_]) | (static_cast<uint32_t>(bytes_[position_ + 1]) << 8) |
-                         (static_cast<uint32_t>(bytes_[position_ + 2]) << 16) |
-                         (static_cast<uint32_t>(bytes_[position_ + 3]) << 24);
+        uint32_t value =
+            static_cast<uint32_t>(bytes_[position_]) | (static_cast<uint32_t>(bytes_[position_ + 1]) << 8) |
+            (static_cast<uint32_t>(bytes_[position_ + 2]) << 16) | (static_cast<uint32_t>(bytes_[position_ + 3]) << 24);
         position_ += 4;
         return value;
     }
@@ -113,8 +113,8 @@ private:
     std::string Extent() const { return "its " + std::to_string(size_) + " bytes"; }
     void Need(std::size_t count, const char* field) const {
         if (count > Remaining()) {
-            Fail(std::string(field) + " (" + std::to_string(count) + " bytes) runs past the end of " + Extent() +
-                 " (" + std::to_string(Remaining()) + " left)");
+            Fail(std::string(field) + " (" + std::to_string(count) + " bytes) runs past the end of " + Extent() + " (" +
+                 std::to_string(Remaining()) + " left)");
         }
     }
 

@@ -244,8 +244,7 @@ bool PlayClick(HWND dialog, int id, std::string& why) {
 
 bool PlayStep(HWND dialog, const Step& step, std::string& why) {
     switch (step.kind) {
-        case Step::Kind::Click:
-            return PlayClick(dialog, step.control, why);
+        case Step::Kind::Click: return PlayClick(dialog, step.control, why);
         case Step::Kind::Enter: {
             int id = EnterTarget(dialog);
             SendCommandTo(dialog, ClickedCommand(id), reinterpret_cast<LPARAM>(ChildById(dialog, id)), "Enter");
@@ -255,9 +254,7 @@ bool PlayStep(HWND dialog, const Step& step, std::string& why) {
             SendCommandTo(dialog, ClickedCommand(IDCANCEL), reinterpret_cast<LPARAM>(ChildById(dialog, IDCANCEL)),
                           "Escape");
             return true;
-        case Step::Kind::Command:
-            SendCommandTo(dialog, step.first, step.second, Describe(step));
-            return true;
+        case Step::Kind::Command: SendCommandTo(dialog, step.first, step.second, Describe(step)); return true;
     }
     return true;
 }
@@ -348,8 +345,7 @@ INT_PTR Run(HWND dialog, HWND focusBefore) {
         }
         ++played;
         if (user.failed && !dialog->ended) {  // a dialog opened by the step was abandoned
-            return Abandoned(dialog, focusBefore,
-                             "dialog " + std::to_string(id) + " ends with the dialog it opened");
+            return Abandoned(dialog, focusBefore, "dialog " + std::to_string(id) + " ends with the dialog it opened");
         }
     }
     if (entry && next < entry->steps.size()) {
@@ -410,15 +406,9 @@ std::string LogText() {
                     line += ", " + std::to_string(id) + (state == BST_CHECKED ? " checked" : " unchecked");
                 }
                 break;
-            case EventKind::DialogFailed:
-                line += "could not be shown: " + e.text;
-                break;
-            case EventKind::Error:
-                line += "ERROR: " + e.text;
-                break;
-            case EventKind::ScriptUnused:
-                line += "ERROR: " + e.text;
-                break;
+            case EventKind::DialogFailed: line += "could not be shown: " + e.text; break;
+            case EventKind::Error: line += "ERROR: " + e.text; break;
+            case EventKind::ScriptUnused: line += "ERROR: " + e.text; break;
         }
         text += line + "\n";
     }

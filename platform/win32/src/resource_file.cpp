@@ -173,8 +173,9 @@ std::unique_ptr<ResourceFile> ResourceFile::Read(const uint8_t* bytes, std::size
         for (std::size_t index = 1; offset < size; ++index) {
             ResourceRecord record = ReadRecord(bytes, size, offset, index);
             if (index == 1 && !IsEmptyMarker(record)) {
-                throw ResourceFormatError(0, "not a 32-bit resource file: it does not open with the empty record "
-                                             "(DataSize 0, type 0, name 0)");
+                throw ResourceFormatError(0,
+                                          "not a 32-bit resource file: it does not open with the empty record "
+                                          "(DataSize 0, type 0, name 0)");
             }
             offset = record.dataOffset + record.size;
             // Records start on DWORD boundaries; only the last may end without its padding.
@@ -185,12 +186,11 @@ std::unique_ptr<ResourceFile> ResourceFile::Read(const uint8_t* bytes, std::size
             }
             for (const ResourceRecord& earlier : file->records_) {
                 if (SameResource(earlier, record) && earlier.language == record.language) {
-                    throw ResourceFormatError(record.offset, "record " + std::to_string(index) + ": type " +
-                                                                 record.type.Describe() + ", name " +
-                                                                 record.name.Describe() + ", language " +
-                                                                 std::to_string(record.language) +
-                                                                 " is already in the file at byte " +
-                                                                 std::to_string(earlier.offset));
+                    throw ResourceFormatError(record.offset,
+                                              "record " + std::to_string(index) + ": type " + record.type.Describe() +
+                                                  ", name " + record.name.Describe() + ", language " +
+                                                  std::to_string(record.language) + " is already in the file at byte " +
+                                                  std::to_string(earlier.offset));
                 }
             }
             file->records_.push_back(record);
@@ -235,8 +235,7 @@ std::unique_ptr<ResourceFile> ResourceFile::Read(const uint8_t* bytes, std::size
                     }
                     break;
                 }
-                default:
-                    break;
+                default: break;
             }
         }
         if (d.strings.size() > 0xFFFF || d.dialogs.size() > 0xFFFF || d.bitmaps.size() > 0xFFFF) {

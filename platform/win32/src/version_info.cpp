@@ -33,13 +33,12 @@ Block ReadBlock(ByteReader& parent, int depth) {
     uint16_t valueLength = parent.U16("a version block's value length");
     block.type = parent.U16("a version block's type");
     if (length < 6 || length - 6u > parent.Remaining()) {
-        parent.FailAt(block.offset, "a version block's length " + std::to_string(length) +
-                                        " does not fit the " + std::to_string(parent.Remaining() + 6) +
-                                        " bytes it has");
+        parent.FailAt(block.offset, "a version block's length " + std::to_string(length) + " does not fit the " +
+                                        std::to_string(parent.Remaining() + 6) + " bytes it has");
     }
     if (block.type > 1) {
-        parent.FailAt(block.offset + 4, "a version block's type is " + std::to_string(block.type) +
-                                            ", neither 0 (binary) nor 1 (text)");
+        parent.FailAt(block.offset + 4,
+                      "a version block's type is " + std::to_string(block.type) + ", neither 0 (binary) nor 1 (text)");
     }
     ByteReader in(start + 6, length - 6u, block.offset + 6, parent.Context());
     parent.Take(length - 6u, "a version block");

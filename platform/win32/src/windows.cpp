@@ -105,10 +105,8 @@ bool IsCheckable(HWND window) {
         case BS_RADIOBUTTON:
         case BS_3STATE:
         case BS_AUTO3STATE:
-        case BS_AUTORADIOBUTTON:
-            return true;
-        default:
-            return false;
+        case BS_AUTORADIOBUTTON: return true;
+        default: return false;
     }
 }
 

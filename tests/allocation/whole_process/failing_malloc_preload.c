@@ -40,7 +40,7 @@ enum { kMostObjects = 8, kNameRoom = 256 };
 
 static char g_objects[kMostObjects][kNameRoom];
 static int g_objectCount;
-static unsigned long g_fail;  /* 0: refuse nothing */
+static unsigned long g_fail; /* 0: refuse nothing */
 static int g_after;
 static int g_backtrace;
 static int g_report = -1;

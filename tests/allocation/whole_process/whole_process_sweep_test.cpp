@@ -93,11 +93,10 @@ protected:
         std::vector<std::string> args = {TABULOR_HOST_PATH};
         args.insert(args.end(), answers.begin(), answers.end());
         args.insert(args.end(), {"-o", page, description_});
-        std::vector<std::string> env = {"LD_PRELOAD=" TABULOR_FAILING_MALLOC,
-                                        "TABULOR_ALLOC_OBJECTS=" TABULOR_COUNTED_OBJECTS,
-                                        "TABULOR_ALLOC_FAIL=" + std::to_string(nth),
-                                        std::string("TABULOR_ALLOC_AFTER=") + (after ? "1" : "0"),
-                                        "TABULOR_ALLOC_REPORT=" + (dir / "report").string()};
+        std::vector<std::string> env = {
+            "LD_PRELOAD=" TABULOR_FAILING_MALLOC, "TABULOR_ALLOC_OBJECTS=" TABULOR_COUNTED_OBJECTS,
+            "TABULOR_ALLOC_FAIL=" + std::to_string(nth), std::string("TABULOR_ALLOC_AFTER=") + (after ? "1" : "0"),
+            "TABULOR_ALLOC_REPORT=" + (dir / "report").string()};
         for (char** entry = environ; *entry != nullptr; ++entry) {
             std::string text = *entry;
             if (text.rfind("LD_PRELOAD=", 0) != 0 && text.rfind("TABULOR_ALLOC_", 0) != 0) env.push_back(text);
@@ -163,7 +162,8 @@ protected:
         if (status == normalStatus) {
             EXPECT_NE(run.err.find(normalLine), std::string::npos) << run.err;
             if (normalStatus == host::kExitSuccess) {
-                EXPECT_TRUE(run.page == (normalLine.find(" 3 data rows") != std::string::npos ? wholeAll_ : wholeSelected_))
+                EXPECT_TRUE(run.page ==
+                            (normalLine.find(" 3 data rows") != std::string::npos ? wholeAll_ : wholeSelected_))
                     << "the page is not the one a run without failures writes";
             } else {
                 EXPECT_FALSE(run.pageExists) << "Cancel wrote a page:\n" << run.err;
@@ -181,9 +181,9 @@ protected:
             bool claimed = false;
             for (const char* claim : kPageClaims) {
                 std::size_t at = run.err.find(pageName + claim);
-                claimed = claimed || (at != std::string::npos &&
-                                      run.err.compare(at + pageName.size() + std::string(claim).size(),
-                                                      bytesText.size(), bytesText) == 0);
+                claimed = claimed ||
+                          (at != std::string::npos && run.err.compare(at + pageName.size() + std::string(claim).size(),
+                                                                      bytesText.size(), bytesText) == 0);
             }
             bool scopeTold = run.err.find(pageName + " holds all documents of the view (") != std::string::npos ||
                              run.err.find(pageName + " holds the selected documents (") != std::string::npos;
@@ -194,7 +194,8 @@ protected:
                                         run.err.find("after the filter's export returned") != std::string::npos;
             EXPECT_TRUE(cellsMayDiffer || wholeAll_.compare(0, bytes, run.page) == 0 ||
                         wholeSelected_.compare(0, bytes, run.page) == 0)
-                << "the page is not the start of a whole page:\n" << run.err;
+                << "the page is not the start of a whole page:\n"
+                << run.err;
         } else {
             EXPECT_EQ(run.err.find(pageName + " is incomplete"), std::string::npos) << run.err;
             EXPECT_EQ(run.err.find(pageName + " holds"), std::string::npos) << run.err;
@@ -228,7 +229,8 @@ TEST_F(WholeProcessSweep, EveryAllocationOfTheHostRefusedInTurnAndForGood) {
     unsigned long runs = 0;
     for (const Answers& answers : kCases) {
         for (bool after : {false, true}) {
-            SCOPED_TRACE(std::string(answers.name) + (after ? ", every allocation from the nth on" : ", the nth allocation"));
+            SCOPED_TRACE(std::string(answers.name) +
+                         (after ? ", every allocation from the nth on" : ", the nth allocation"));
             const fs::path sweep = dir_ / (std::string(answers.name) + (after ? "-after" : "-once"));
             std::vector<HostProcess> running;
             bool ended = false;

@@ -36,8 +36,7 @@ Bytes ReadWhole(const char* path) {
 }
 
 std::string KeyText(const Key& key) {
-    return "type " + std::get<0>(key) + ", name " + std::get<1>(key) + ", language " +
-           std::to_string(std::get<2>(key));
+    return "type " + std::get<0>(key) + ", name " + std::get<1>(key) + ", language " + std::to_string(std::get<2>(key));
 }
 
 // The resources of a PE image: its resource directory's three levels (type, name,

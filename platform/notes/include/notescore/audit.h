@@ -22,8 +22,8 @@ struct LiveObject {
     uint32_t handle;
     ObjectKind kind;
     Owner owner;
-    int locks;           // successful locks not yet unlocked (memory blocks)
-    std::string label;   // what it is, for reports: "title text", "collection buffer", ...
+    int locks;          // successful locks not yet unlocked (memory blocks)
+    std::string label;  // what it is, for reports: "title text", "collection buffer", ...
 };
 
 // Every object alive now, in the order they were created.

@@ -19,7 +19,7 @@ struct DescriptionPlace {
 
 // Where a column's members stand in the file, for the warnings of the load.
 struct ColumnPlaces {
-    DescriptionPlace item, formula;                      // their values
+    DescriptionPlace item, formula;                           // their values
     DescriptionPlace numberFormat, timeFormat, fixedNumbers;  // their names
 };
 

@@ -39,7 +39,7 @@ struct TraceEvent {
     bool asksValue = false;
 };
 
-void StartTrace();   // empties the trace and records from now on
+void StartTrace();  // empties the trace and records from now on
 void StopTrace();
 std::vector<TraceEvent> Trace();
 

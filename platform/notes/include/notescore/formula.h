@@ -20,7 +20,7 @@ struct FormulaError {
     Status status = 0;
     // 1-based line and column; 0-based byte offset and byte length of the token at fault.
     uint16_t line = 0, column = 0, offset = 0, length = 0;
-    std::string message;                                     // readable, with the position
+    std::string message;  // readable, with the position
 };
 
 // Compiles source into a host-owned memory block holding the compiled formula, as a view's

@@ -18,10 +18,10 @@ namespace notescore {
 class ItemNameIndex {
 public:
     struct Name {
-        std::string spelling;          // as the first document that holds it writes it
-        std::size_t documents = 0;     // documents that hold it
+        std::string spelling;           // as the first document that holds it writes it
+        std::size_t documents = 0;      // documents that hold it
         std::size_t textDocuments = 0;  // those that hold it as one text (type 0x0500)
-        NoteId firstText = 0;          // the first document (in the order of the file) holding it as text
+        NoteId firstText = 0;           // the first document (in the order of the file) holding it as text
     };
 
     // Called every few thousand notes while the index is made: notes done, notes in all.
@@ -51,11 +51,11 @@ private:
     std::size_t Slot(std::string_view name, uint64_t hash) const;
     uint32_t Add(std::string_view name, uint64_t hash);
 
-    std::vector<Name> names_;          // in the order the file first names them
-    std::vector<uint64_t> hashes_;     // of each name, for growing the table
-    std::vector<uint32_t> table_;      // open addressing: index into names_ + 1, 0 empty
+    std::vector<Name> names_;                      // in the order the file first names them
+    std::vector<uint64_t> hashes_;                 // of each name, for growing the table
+    std::vector<uint32_t> table_;                  // open addressing: index into names_ + 1, 0 empty
     std::vector<std::vector<uint32_t>> byLength_;  // names of each length up to kLongestCompared + 2
-    uint64_t key_[2] = {0, 0};         // the hash's key, drawn for each index
+    uint64_t key_[2] = {0, 0};                     // the hash's key, drawn for each index
     std::size_t documents_ = 0;
 };
 

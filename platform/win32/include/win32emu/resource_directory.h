@@ -29,7 +29,7 @@ typedef struct Win32EmuControlTemplate {
     uint16_t textResource; /* the resource (a picture) the text names, when text is null */
     uint32_t style;        /* as the template holds it, WS_CHILD and WS_VISIBLE included */
     uint32_t exStyle;
-    uint32_t helpId;       /* extended templates only */
+    uint32_t helpId;      /* extended templates only */
     int16_t x, y, cx, cy; /* dialog units */
     uint16_t creationDataSize;
     const unsigned char* creationData; /* null when there is none */
