@@ -9,13 +9,13 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests \
-    scripts/bench scripts/fuzz scripts/wine-tests; do
+    scripts/bench scripts/fuzz scripts/wine-tests scripts/check-format; do
   out=$("$script" --help 2>&1) || fail "$script --help exits with $?"
   [[ "$out" == [Uu]sage:* ]] || fail "$script --help does not start with Usage: $out"
   [ "$(wc -l <<<"$out")" -ge 3 ] || fail "$script --help does not say what it does: $out"
 done
 for script in scripts/demo scripts/test scripts/install-packages scripts/doc-commands scripts/release scripts/release-tests \
-    scripts/bench scripts/fuzz scripts/wine-tests; do
+    scripts/bench scripts/fuzz scripts/wine-tests scripts/check-format; do
   "$script" --no-such-option >/dev/null 2>&1
   status=$?
   [ "$status" -eq 2 ] || fail "$script --no-such-option exits with $status, not 2"
