@@ -1,18 +1,15 @@
 // The index of a database's item names. One pass over every item: an item whose name is the
 // copy the note before had at the same place (as loaded notes share their names) costs a
-// comparison of two pointers; any other is looked up by its text in a hash table whose hash
-// takes a key drawn afresh for each index (SipHash-1-3), so that no file can choose names
-// that collide. The near names compare each name with the names of about its length only,
+// comparison of two pointers; any other is looked up by its text in a hash table under the
+// core's keyed hash (seeded_hash.h), so that no file can choose names that collide. The near names compare each name with the names of about its length only,
 // at most kMostCandidates of them and within a band of the edits allowed.
 #include "notescore/item_name_index.h"
 
 #include <algorithm>
-#include <chrono>
-#include <exception>
 #include <cstring>
-#include <random>
 
 #include "db/db_state.h"
+#include "seeded_hash.h"
 #include "utf8_text.h"
 
 namespace notescore {
@@ -25,35 +22,6 @@ constexpr std::size_t kNotesPerProgress = 16384;
 inline uint8_t Folded(char c) {
     return static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
-
-inline uint64_t Rotate(uint64_t x, int b) {
-    return (x << b) | (x >> (64 - b));
-}
-
-struct SipState {
-    uint64_t v0, v1, v2, v3;
-    void Round() {
-        v0 += v1;
-        v1 = Rotate(v1, 13);
-        v1 ^= v0;
-        v0 = Rotate(v0, 32);
-        v2 += v3;
-        v3 = Rotate(v3, 16);
-        v3 ^= v2;
-        v0 += v3;
-        v3 = Rotate(v3, 21);
-        v3 ^= v0;
-        v2 += v1;
-        v1 = Rotate(v1, 17);
-        v1 ^= v2;
-        v2 = Rotate(v2, 32);
-    }
-    void Word(uint64_t m) {
-        v3 ^= m;
-        Round();
-        v0 ^= m;
-    }
-};
 
 // Edits (insert, delete, replace, ignoring case) from a to b when at most `most`; more
 // than `most` otherwise. Only the band of cells within `most` of the diagonal is worked.
@@ -92,37 +60,21 @@ std::size_t BoundedDistance(std::string_view a, std::string_view b, std::size_t 
 
 uint64_t ItemNameIndex::Hash(std::string_view name) const {
     // A name beyond ASCII is hashed in its folded form, so that two spellings SameItemName
-    // takes for one name ("Größe", "GRÖßE") land together; ASCII folds byte by byte below.
+    // takes for one name ("Größe", "GRÖßE") land together; an ASCII name has its letters
+    // folded one by one. The hash is the core's keyed one, which no file can crowd.
     for (char c : name) {
         if (static_cast<unsigned char>(c) >= 0x80) {
             const std::string folded = utf8::FoldName(name);
-            return HashFolded(folded);
+            return detail::SeededHash(folded.data(), folded.size());
         }
     }
-    return HashFolded(name);
-}
-
-uint64_t ItemNameIndex::HashFolded(std::string_view name) const {
-    SipState s{key_[0] ^ 0x736f6d6570736575ULL, key_[1] ^ 0x646f72616e646f6dULL, key_[0] ^ 0x6c7967656e657261ULL,
-               key_[1] ^ 0x7465646279746573ULL};
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        uint64_t m = 0;
-        for (int b = 0; b < 8; ++b) {
-            m |= static_cast<uint64_t>(Folded(name[i + b])) << (8 * b);
-        }
-        s.Word(m);
+    char small[64];
+    std::string large;
+    char* folded = name.size() <= sizeof small ? small : (large.resize(name.size()), large.data());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        folded[i] = static_cast<char>(Folded(name[i]));
     }
-    uint64_t last = static_cast<uint64_t>(name.size()) << 56;
-    for (int b = 0; i < name.size(); ++i, ++b) {
-        last |= static_cast<uint64_t>(Folded(name[i])) << (8 * b);
-    }
-    s.Word(last);
-    s.v2 ^= 0xff;
-    s.Round();
-    s.Round();
-    s.Round();
-    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+    return detail::SeededHash(folded, name.size());
 }
 
 // The slot of name: its entry's, or the empty one where it would go.
@@ -159,15 +111,6 @@ uint32_t ItemNameIndex::Add(std::string_view name, uint64_t hash) {
 }
 
 ItemNameIndex::ItemNameIndex(uint32_t database, const Progress& progress) {
-    try {
-        std::random_device random;
-        key_[0] = (static_cast<uint64_t>(random()) << 32) ^ random();
-        key_[1] = (static_cast<uint64_t>(random()) << 32) ^ random();
-    } catch (const std::exception&) {
-        // No source of randomness: the clock, which a file cannot know in advance either.
-        key_[0] = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        key_[1] = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    }
     const detail::Database* db = detail::FindDatabase(database);
     if (db == nullptr) {
         return;

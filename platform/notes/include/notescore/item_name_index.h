@@ -47,7 +47,6 @@ public:
 
 private:
     uint64_t Hash(std::string_view name) const;
-    uint64_t HashFolded(std::string_view name) const;  // name already folded beyond ASCII
     std::size_t Slot(std::string_view name, uint64_t hash) const;
     uint32_t Add(std::string_view name, uint64_t hash);
 
@@ -55,7 +54,6 @@ private:
     std::vector<uint64_t> hashes_;                 // of each name, for growing the table
     std::vector<uint32_t> table_;                  // open addressing: index into names_ + 1, 0 empty
     std::vector<std::vector<uint32_t>> byLength_;  // names of each length up to kLongestCompared + 2
-    uint64_t key_[2] = {0, 0};                     // the hash's key, drawn for each index
     std::size_t documents_ = 0;
 };
 
