@@ -1,8 +1,9 @@
 // The index of a database's item names. One pass over every item: an item whose name is the
 // copy the note before had at the same place (as loaded notes share their names) costs a
 // comparison of two pointers; any other is looked up by its text in a hash table under the
-// core's keyed hash (seeded_hash.h), so that no file can choose names that collide. The near names compare each name with the names of about its length only,
-// at most kMostCandidates of them and within a band of the edits allowed.
+// core's keyed hash (seeded_hash.h), so that no file can choose names that collide. The near
+// names compare each name with the names of about its length only, at most kMostCandidates
+// of them and within a band of the edits allowed.
 #include "notescore/item_name_index.h"
 
 #include <algorithm>
