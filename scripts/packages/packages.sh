@@ -22,6 +22,10 @@ missing_packages() {
       missing+=("$package")
     fi
   done < <(package_list "$1")
+  # Debian's nodejs leaves npm to a package of its own; other builds of Node.js bring it.
+  if [ "$1" = test ] && ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+  fi
   echo "${missing[*]}"
 }
 
