@@ -13,18 +13,9 @@ using formula_test::Bytes;
 using formula_test::T;
 using notescore::Value;
 
-struct Case {
-    const char* formula;
-    Value expected;
-};
-
-Value Texts(std::vector<std::string> entries) {
-    return Value::TextList(std::move(entries));
-}
-
-Value Numbers(std::vector<double> numbers) {
-    return Value::Numbers(std::move(numbers));
-}
+using formula_test::Case;
+using formula_test::Numbers;
+using formula_test::Texts;
 
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {

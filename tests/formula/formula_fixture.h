@@ -1,10 +1,15 @@
-// A small note for formula tests, and helpers to state expected values briefly.
+// A small note for formula tests, and helpers to state expected values briefly and to check
+// a table of formulas against their values.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "note_model.h"
+#include "notescore/audit.h"
+#include "notescore/formula.h"
 #include "notescore/timedate.h"
 #include "notescore/value.h"
 
@@ -20,6 +25,32 @@ inline std::vector<uint8_t> Bytes(const notescore::Value& value) {
     std::vector<uint8_t> bytes;
     notescore::EncodeValue(value, bytes);
     return bytes;
+}
+
+inline notescore::Value Texts(std::vector<std::string> entries) {
+    return notescore::Value::TextList(std::move(entries));
+}
+
+inline notescore::Value Numbers(std::vector<double> numbers) {
+    return notescore::Value::Numbers(std::move(numbers));
+}
+
+// A formula and the value it gives.
+struct Case {
+    const char* formula;
+    notescore::Value expected;
+};
+
+// Evaluates each formula against the note and expects its value, then nothing left behind.
+inline void ExpectValues(const notescore::detail::StoredNote& note, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        notescore::FormulaError error;
+        notescore::Value result;
+        ASSERT_EQ(notescore::EvaluateFormula(c.formula, &note, result, &error), 0) << error.message;
+        EXPECT_EQ(Bytes(result), Bytes(c.expected));
+    }
+    EXPECT_TRUE(notescore::LibraryLeftNothing()) << notescore::AuditReport();
 }
 
 inline void AddItem(notescore::detail::StoredNote& note, const char* name, const notescore::Value& value) {

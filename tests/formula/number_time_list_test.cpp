@@ -17,18 +17,9 @@ using formula_test::Bytes;
 using formula_test::T;
 using notescore::Value;
 
-struct Case {
-    const char* formula;
-    Value expected;
-};
-
-Value Texts(std::vector<std::string> entries) {
-    return Value::TextList(std::move(entries));
-}
-
-Value Numbers(std::vector<double> numbers) {
-    return Value::Numbers(std::move(numbers));
-}
+using formula_test::Case;
+using formula_test::Numbers;
+using formula_test::Texts;
 
 class NumberTimeList : public ::testing::Test {
 protected:
@@ -38,16 +29,7 @@ protected:
     }
     void TearDown() override { notescore::UseSystemClock(); }
 
-    void ExpectValues(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.formula);
-            notescore::FormulaError error;
-            Value result;
-            ASSERT_EQ(notescore::EvaluateFormula(c.formula, &note_, result, &error), 0) << error.message;
-            EXPECT_EQ(Bytes(result), Bytes(c.expected));
-        }
-        EXPECT_TRUE(notescore::LibraryLeftNothing()) << notescore::AuditReport();
-    }
+    void ExpectValues(const std::vector<Case>& cases) { formula_test::ExpectValues(note_, cases); }
 
     notescore::detail::StoredNote note_ = formula_test::SampleNote();
 };

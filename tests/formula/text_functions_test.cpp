@@ -18,18 +18,9 @@ namespace {
 using formula_test::Bytes;
 using notescore::Value;
 
-Value Texts(std::vector<std::string> entries) {
-    return Value::TextList(std::move(entries));
-}
-
-Value Numbers(std::vector<double> numbers) {
-    return Value::Numbers(std::move(numbers));
-}
-
-struct Case {
-    const char* formula;
-    Value expected;
-};
+using formula_test::Case;
+using formula_test::Numbers;
+using formula_test::Texts;
 
 class TextFunctions : public ::testing::Test {
 protected:
@@ -43,16 +34,7 @@ protected:
                                           "b\xFF"));
     }
 
-    void ExpectAll(const std::vector<Case>& cases) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.formula);
-            notescore::FormulaError error;
-            Value result;
-            ASSERT_EQ(notescore::EvaluateFormula(c.formula, &note_, result, &error), 0) << error.message;
-            EXPECT_EQ(Bytes(result), Bytes(c.expected));
-        }
-        EXPECT_TRUE(notescore::LibraryLeftNothing()) << notescore::AuditReport();
-    }
+    void ExpectAll(const std::vector<Case>& cases) { formula_test::ExpectValues(note_, cases); }
 
     notescore::detail::StoredNote note_ = formula_test::SampleNote();
 };
