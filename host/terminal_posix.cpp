@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "emergency_output.h"
 #include "page_pieces.h"
 #include "terminal.h"
 
@@ -25,8 +26,7 @@ volatile sig_atomic_t g_raw = 0;
 const char* volatile g_textOnSignal = "";
 const char* volatile g_pageOnSignal = nullptr;
 // The page as it was before the export, to tell in the handler whether this run wrote it.
-struct stat g_pageBefore {};
-volatile sig_atomic_t g_pageExisted = 0;
+PageState g_pageBefore;
 const char* volatile g_loadOnSignal = nullptr;
 
 void OpenTerminal() {
@@ -40,17 +40,6 @@ void OpenTerminal() {
     } else {
         g_in = STDIN_FILENO;
         g_out = STDERR_FILENO;
-    }
-}
-
-void WriteAll(int fd, const char* text, std::size_t length) {
-    while (length > 0) {
-        ssize_t wrote = write(fd, text, length);
-        if (wrote <= 0) {
-            return;
-        }
-        text += wrote;
-        length -= static_cast<std::size_t>(wrote);
     }
 }
 
@@ -85,43 +74,34 @@ void OnEndingSignal(int sig) {
     RestoreTerminal();
     const char* text = g_textOnSignal;
     if (text != nullptr && *text != '\0') {
-        WriteAll(STDERR_FILENO, text, std::strlen(text));
+        WriteWhole(STDERR_FILENO, text);
     }
     const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
     if (const char* description = g_loadOnSignal) {
         for (const char* piece :
              {"tabulor-host: ended by ", name, " while loading ", description, ": no page was written\n"}) {
-            WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+            WriteWhole(STDERR_FILENO, piece);
         }
     }
     if (const char* page = g_pageOnSignal) {
         // What the page holds now, as after a failed export; bytes still in the filter's
         // buffer never reach it.
-        struct stat now {};
-        bool written = stat(page, &now) == 0 && (!g_pageExisted || now.st_size != g_pageBefore.st_size ||
-                                                 now.st_mtim.tv_sec != g_pageBefore.st_mtim.tv_sec ||
-                                                 now.st_mtim.tv_nsec != g_pageBefore.st_mtim.tv_nsec);
+        const PageState now = LookAtPage(page);
+        const bool written = WrittenSince(g_pageBefore, now);
         char digits[24];
-        char* first = digits + sizeof digits - 1;
-        *first = '\0';
-        unsigned long long bytes = written ? static_cast<unsigned long long>(now.st_size) : 0;
-        do {
-            *--first = static_cast<char>('0' + bytes % 10);
-            bytes /= 10;
-        } while (bytes != 0);
-        const char* unit = now.st_size == 1 ? " byte" : " bytes";
+        const char* bytes = DecimalDigits(written ? now.bytes : 0, digits);
+        const char* unit = now.bytes == 1 ? " byte" : " bytes";
         if (written && EndsWithPageEnd(page)) {
-            for (const char* piece :
-                 {"tabulor-host: ended by ", name, " as the export finished: ", page, " is whole: it holds ",
-                  static_cast<const char*>(first), unit, ", the page to its end\n"}) {
-                WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+            for (const char* piece : {"tabulor-host: ended by ", name, " as the export finished: ", page,
+                                      " is whole: it holds ", bytes, unit, ", the page to its end\n"}) {
+                WriteWhole(STDERR_FILENO, piece);
             }
         } else {
             for (const char* piece :
                  {"tabulor-host: ended by ", name, " before the export finished: ", page,
-                  written ? " is incomplete: it holds " : " was not written\n", written ? first : "",
+                  written ? " is incomplete: it holds " : " was not written\n", written ? bytes : "",
                   written ? unit : "", written ? ", what the filter wrote before it stopped\n" : ""}) {
-                WriteAll(STDERR_FILENO, piece, std::strlen(piece));
+                WriteWhole(STDERR_FILENO, piece);
             }
         }
     }
@@ -167,7 +147,7 @@ bool ErrorIsTerminal() {
 
 void DrawOnTerminal(const std::string& text) {
     OpenTerminal();
-    WriteAll(g_out, text.data(), text.size());
+    WriteWhole(g_out, text.c_str());
 }
 
 int TerminalColumns() {
@@ -229,7 +209,7 @@ void SetTextOnSignal(const char* text) {
 void SetPageOnSignal(const char* page) {
     g_pageOnSignal = nullptr;
     if (page != nullptr) {
-        g_pageExisted = stat(page, &g_pageBefore) == 0;
+        g_pageBefore = LookAtPage(page);
     }
     g_pageOnSignal = page;
 }
