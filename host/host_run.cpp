@@ -216,7 +216,8 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     }
 
     // A page that cannot be written as a file is refused before anything is loaded.
-    const std::string pageName = FileNameForFilter(options) + PAGE_FILE_SUFFIX;
+    const std::string name = FileNameForFilter(options);
+    const std::string pageName = name + PAGE_FILE_SUFFIX;
     PageJudgement judged = JudgePage(pageName);
     if (judged.kind == PageKind::Refused) {
         Say("the page " + pageName + " cannot be written there: " + judged.why);
@@ -261,7 +262,6 @@ int RunSteps(const std::string& program, const std::vector<std::string>& args) {
     }
 
     // The buffer the client's save dialog fills: the name and room for the extension.
-    std::string name = FileNameForFilter(options);
     std::vector<char> fileName(name.size() + 1 + kExtensionRoom, '\0');
     name.copy(fileName.data(), name.size());
     PageSnapshot pageBefore(pageName);
